@@ -1,0 +1,38 @@
+#pragma once
+
+namespace nelvo {
+
+class CallHistory;
+class Clock;
+class DebugOutput;
+class InputIdle;
+class PowerStatusSource;
+class ProgramFolder;
+class SettingsRegistry;
+class SingleInstance;
+class SystemInfo;
+class VeskBackend;
+class WindowHost;
+
+// The adapters the program runs on, chosen once at process start (from
+// machine.ini) or by a test. The program reaches every outside facility
+// through these.
+struct Platform {
+    SingleInstance* singleInstance = nullptr;
+    ProgramFolder* programFolder = nullptr;
+    SystemInfo* systemInfo = nullptr;
+    Clock* clock = nullptr;
+    PowerStatusSource* powerStatus = nullptr;
+    SettingsRegistry* registry = nullptr;
+    VeskBackend* vesk = nullptr;
+    InputIdle* inputIdle = nullptr;
+    WindowHost* window = nullptr;
+    DebugOutput* debugOutput = nullptr;
+    // Where the plug-in's calls are recorded; null when nobody listens.
+    CallHistory* pluginCalls = nullptr;
+};
+
+Platform& platform();
+void setPlatform(Platform* p);
+
+}  // namespace nelvo

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nelvo {
+
+// Registry value types, numbered as the Windows registry numbers them.
+enum class RegType : uint32_t { Sz = 1, Dword = 4 };
+
+struct RegValue {
+    RegType type = RegType::Dword;
+    std::vector<uint8_t> data;  // REG_DWORD: 4 bytes little-endian; REG_SZ: raw UTF-16LE bytes
+
+    static RegValue dword(uint32_t value);
+    // The text's characters, two bytes each, without a terminating zero.
+    static RegValue sz(std::u16string_view text);
+    bool operator==(const RegValue&) const = default;
+};
+
+// The current user's registry tree. Key paths are relative to the user's root
+// and use backslashes ("Software\VeskAP\Tamber\Normal"); key paths and value
+// names match without regard to case. Every method is thread-safe.
+class SettingsRegistry {
+public:
+    virtual ~SettingsRegistry() = default;
+    // Creates the key and its missing parents; true when it exists afterwards.
+    virtual bool createKey(const std::u16string& keyPath) = 0;
+    virtual bool keyExists(const std::u16string& keyPath) = 0;
+    // nullopt when the key or the value is missing.
+    virtual std::optional<RegValue> queryValue(const std::u16string& keyPath,
+                                               const std::u16string& valueName) = 0;
+    // Stores the value in an existing key; false when the key does not exist or
+    // the store could not be saved.
+    virtual bool setValue(const std::u16string& keyPath, const std::u16string& valueName,
+                          const RegValue& value) = 0;
+};
+
+}  // namespace nelvo

@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include "platform/ports/window_messages.h"
+
+namespace nelvo {
+
+// Receives the messages of the main window on the window's thread.
+class WindowProcedure {
+public:
+    virtual ~WindowProcedure() = default;
+    // Returns true when the message was swallowed before dispatch (key presses).
+    virtual bool preTranslateMessage(const WindowMessage& msg) = 0;
+    virtual intptr_t windowProc(const WindowMessage& msg) = 0;
+};
+
+// The main window and the message loop of the window's thread.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // Creates the (hidden, frameless) window whose messages go to `proc`.
+    virtual void create(WindowProcedure* proc) = 0;
+    virtual void destroy() = 0;
+    virtual void show(bool visible) = 0;
+    virtual void resize(int width, int height) = 0;
+    // Window timers: WM_TIMER with wParam = id every `intervalMs`.
+    virtual void setTimer(int id, uint32_t intervalMs) = 0;
+    virtual void killTimer(int id) = 0;
+    virtual bool timerActive(int id) = 0;
+    // Thread-safe: queues the message for the window's thread.
+    virtual void postMessage(const WindowMessage& msg) = 0;
+    // Thread-safe: runs `fn` on the window's thread and waits for it. Returns
+    // false (without running it) when the loop has ended.
+    virtual bool invokeAndWait(const std::function<void()>& fn) = 0;
+    // Ends runMessageLoop once the messages already queued are handled.
+    virtual void postQuitMessage(int exitCode) = 0;
+    // Dispatches messages until the quit message; returns its exit code.
+    virtual int runMessageLoop() = 0;
+    // Shows the busy cursor while a slow device switch runs.
+    virtual void setWaitCursor(bool on) = 0;
+};
+
+}  // namespace nelvo

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+namespace nelvo {
+
+// Message numbers of the window protocol the program was designed on.
+enum : uint32_t {
+    WM_DESTROY = 0x0002,
+    WM_CLOSE = 0x0010,
+    WM_ENDSESSION = 0x0016,
+    WM_KEYDOWN = 0x0100,
+    WM_COMMAND = 0x0111,
+    WM_TIMER = 0x0113,
+    WM_HSCROLL = 0x0114,
+    WM_POWERBROADCAST = 0x0218,
+    // Sent by the hardware-access library's event object.
+    HardwareEventMessage = 1036,
+};
+
+struct WindowMessage {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+}  // namespace nelvo
