@@ -41,6 +41,8 @@ struct GlobalState {
 
     // Power modes.
     int32_t lastDynamicSubMode = 1;
+    // 1: the stored mode follows the power source ("ACDCswitch").
+    int32_t ACDCswitch = 0;
 
     // Monitor thread.
     std::atomic<int32_t> monitorFinished{1};

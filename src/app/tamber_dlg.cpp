@@ -1,0 +1,268 @@
+#include "app/tamber_dlg.h"
+
+#include "app/global_state.h"
+#include "app/write_log.h"
+#include "config/language_texts.h"
+#include "config/options_file.h"
+#include "config/series_script.h"
+#include "config/settings_store.h"
+#include "devices/device_features.h"
+#include "hardware/battery_query.h"
+#include "hardware/power_plugin.h"
+#include "hardware/vesk_io.h"
+#include "modes/mode_selection.h"
+#include "modes/profiles.h"
+#include "monitor/dvd_detection.h"
+#include "monitor/event_queue.h"
+#include "monitor/idle_cutoff.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/processor_load.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/power_status_source.h"
+#include "platform/ports/system_info.h"
+#include "status/battery_status.h"
+#include "status/tray_icon.h"
+#include "ui/main_window.h"
+
+namespace nelvo {
+
+namespace {
+CTamberDlg* currentDialog = nullptr;
+constexpr uint16_t kLangPortugueseBrazil = 1046;
+constexpr int kTrayMenuExtraWidthPortuguese = 25;
+constexpr int kDynamicSwitchingMode = 4;
+}  // namespace
+
+CTamberDlg* mainDialog() { return currentDialog; }
+
+CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) { currentDialog = this; }
+
+CTamberDlg::~CTamberDlg() {
+    if (currentDialog == this) currentDialog = nullptr;
+}
+
+void CTamberDlg::Create() {
+    window_.create(this);
+    windowExists_ = true;
+    OnInitDialog();
+}
+
+bool CTamberDlg::OnInitDialog() {
+    Platform& p = platform();
+
+    // 1-3. Controls, the About item of the system menu, the icons.
+    attachControls();
+    appendAboutMenuItem();
+    setWindowIcons();
+
+    // 4. Without the hardware-access library the program ends.
+    VeskWMI* wmi = nullptr;
+    if (InitVeskIO(&wmi) != 0) {
+        window_.postQuitMessage(0);
+        return false;
+    }
+
+    // 5-7.
+    lookUpProcessorTimeQuery();
+    createPendingLock();
+    createEventQueue();
+
+    // 8. The machine's series decides the edition and the option files.
+    globalState.SeriesNumber = wmi->GetLong32(4096, 0);
+    globalState.SimpleSeries = globalState.SeriesNumber <= 9 ? 1 : 0;
+    buildOptionsFileNames();
+
+    // 9-11. The series script.
+    LoadScriptFunctions();
+    runSeriesScript();
+    WriteLog(u"Series %d", globalState.checkSeries);
+
+    // 12.
+    readOptionsFile();
+    ChooseLanguage();
+
+    // 13.
+    bool portuguese = p.systemInfo && p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
+    globalState.portuguese = portuguese ? 1 : 0;
+    globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
+
+    // 14-15. The background picture sets the window's size.
+    loadBackgroundImage();
+    fitWindowToBackground();
+
+    // 16.
+    SystemPowerStatus status;
+    if (p.powerStatus && p.powerStatus->read(status) && status.acLineStatus != 0) {
+        globalState.mainsAtStart = 1;
+    }
+
+    // 17-19.
+    loadStaticBitmaps();
+    createTooltips();
+    FirstRunInit();
+
+    // 20.
+    globalState.wow64 = (p.systemInfo && p.systemInfo->isWow64()) ? 1 : 0;
+
+    // 21. The driver device, when the script asked for it; start-up goes on without it.
+    if (globalState.veskMCsupport != 0) {
+        DriverDevice = openDriverDevice();
+        if (DriverDevice == kInvalidDriverHandle) WriteLog(u"driver_Unable to open the device.");
+    }
+
+    // 22-25. Idle cut-off and DVD player state.
+    rememberInputCounters();
+    detectDvdPlayer();
+    startIdleTiming();
+    clearPanelCutState();
+
+    // 26-28. The start mode and the battery.
+    int startMode = chooseStartMode();
+    queryBattery();
+    computeBatteryHealth();
+
+    // 29-32. The panel.
+    enableSettingSliders(startMode != kDynamicSwitchingMode);
+    markModeButtons(startMode);
+    layoutControls();
+    if (globalState.SimpleSeries) {
+        applyStoredDeviceStates();
+    } else {
+        layoutDeviceCheckBoxes();
+        loadModeCheckBoxes();
+    }
+
+    // 33-34.
+    loadPlayerList();
+    resetLoadHistory();
+    sampleProcessorLoad();
+
+    // 35-38.
+    initPanelButtons();
+    showModeInPanel(startMode);
+    setVersionLabel();
+    setCommitButtonCaptions();
+
+    // 39.
+    addTrayIcon();
+
+    // 40.
+    PowerPlugin& plugin = powerPlugin();
+    if (!globalState.SimpleSeries) {
+        PanelSeconds s = panelSeconds();
+        plugin.RefreshPwrSchemes(s.disk, s.display, s.sleep, s.hibernate);
+    }
+
+    // 41. Also decides the periodic regime.
+    refreshStatus();
+
+    // 42-43.
+    if (!globalState.SimpleSeries) {
+        plugin.GetPwrSchemesStatus();
+        plugin.SetupPowerPolicy();
+    }
+
+    // 44-46.
+    fillModeList(startMode);
+    setBrightnessRange();
+    applyModeSettings();
+
+    // 47. Timer 1 on mains power, the monitor thread on battery.
+    if (mainsTimerMode) {
+        window_.setTimer(kMainsTimerId, kMainsTimerIntervalMs);
+    } else {
+        startMonitor();
+        WriteLog(u"monitor start");
+    }
+
+    // 48-49.
+    clearTrayClickBusy();
+    plugin.EnableHiber();
+
+    // 50. Hardware events arrive as HardwareEventMessage; the result is not examined.
+    hardwareEvents_ = std::make_unique<VeskWMIEvent>();
+    hardwareEvents_->Init(&window_, HardwareEventMessage);
+
+    // 51.
+    return true;
+}
+
+void CTamberDlg::ShutdownSequence() {
+    if (globalState.ShuttingDown) return;
+    stopMonitor();
+    globalState.ShuttingDown = 1;
+    restoreDevicesAtShutdown();
+    removeTrayIcon();
+    hardwareEvents_.reset();
+    deletePendingLockAndQueue();
+    ReleaseVeskIO();
+    WriteLog(u"WMI Release\n");
+}
+
+void CTamberDlg::DestroyWindow() {
+    ShutdownSequence();
+    if (!windowExists_) return;
+    windowExists_ = false;
+    window_.destroy();
+    // The destroyed window's last message; the main window gone ends the loop.
+    windowProc({WM_DESTROY, 0, 0});
+    window_.postQuitMessage(0);
+}
+
+bool CTamberDlg::preTranslateMessage(const WindowMessage& msg) {
+    // The window reacts to no key.
+    return msg.message == WM_KEYDOWN;
+}
+
+intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
+    switch (msg.message) {
+    case WM_COMMAND: {
+        int command = static_cast<int>(msg.wParam & 0xFFFF);
+        if (command == kExitCommandMenu129 || command == kExitCommandMenu130) OnExitCommand();
+        return 0;
+    }
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_ENDSESSION: OnEndSession(msg.wParam != 0); return 0;
+    case WM_TIMER: OnTimer(msg.wParam); return 0;
+    case WM_POWERBROADCAST: onPowerBroadcast(msg.wParam); return 1;
+    case HardwareEventMessage: OnHardwareEvent(msg.wParam); return 0;
+    default: return 0;
+    }
+}
+
+void CTamberDlg::OnExitCommand() {
+    ShutdownSequence();
+    powerPlugin().OnIconShutdown();
+    window_.postQuitMessage(0);
+}
+
+void CTamberDlg::OnClose() {
+    ShutdownSequence();
+    powerPlugin().OnIconShutdown();
+    window_.postQuitMessage(0);
+    // The default processing of a close request destroys the window.
+    DestroyWindow();
+}
+
+void CTamberDlg::OnDestroy() { ShutdownSequence(); }
+
+void CTamberDlg::OnEndSession(bool /*ending*/) {
+    // The session ends whatever the flag says: shut down and leave the loop.
+    WriteLog(u"OnEndSession");
+    ShutdownSequence();
+    window_.postQuitMessage(0);
+}
+
+void CTamberDlg::OnTimer(uintptr_t timerId) {
+    if (timerId == kMainsTimerId) periodicTick(kMainsTimerId);
+}
+
+void CTamberDlg::OnHardwareEvent(uintptr_t wParam) {
+    uint32_t param = static_cast<uint32_t>(wParam);
+    if (((param >> 24) & 0xFF) != 1) return;
+    WriteLog(u"OnWMINotify wParam =%d ", param);
+    if (((param >> 16) & 0xFF) == 1) globalState.BrightnessChanged = 1;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,518 @@
+#include "config/profile_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+namespace nelvo {
+
+namespace {
+
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+std::u16string_view trimmed(std::u16string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool equalNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
+
+std::u16string unquoted(std::u16string_view value) {
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::u16string(value);
+}
+
+// Written so that reading gives the value back: trimming and unquoting would
+// otherwise change it.
+std::u16string quotedForFile(std::u16string_view value) {
+    const bool needsQuotes =
+        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
+                           (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()));
+    if (!needsQuotes) return std::u16string(value);
+    std::u16string out = u"\"";
+    out += value;
+    out += u'"';
+    return out;
+}
+
+bool hasLineBreakOrNul(std::u16string_view text) {
+    return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
+}
+
+// Digits accumulate as uint32_t, wrapping; the sign negates the result.
+int32_t leadingInteger(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i] - u'0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+std::u16string cutTo(std::u16string_view text, std::size_t maxChars) {
+    if (text.size() <= maxChars) return std::u16string(text);
+    std::size_t size = maxChars;
+    // Half a surrogate pair is no character: leave the whole pair out.
+    if (size > 0 && text[size - 1] >= 0xD800 && text[size - 1] <= 0xDBFF) --size;
+    return std::u16string(text.substr(0, size));
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+}
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+// Reads a regular file whole. O_NONBLOCK keeps a FIFO in place of the file
+// from blocking the caller; anything but a regular file is refused.
+ReadStatus readWholeFile(const std::filesystem::path& file, std::string& bytes, struct stat& info) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+    ReadStatus status = ReadStatus::Ok;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) status = ReadStatus::Failed;
+    char buffer[16384];
+    while (status == ReadStatus::Ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            status = ReadStatus::Failed;
+        }
+    }
+    ::close(fd);
+    return status;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+// Temporary file beside the target, fsync, rename: a crash leaves the old or
+// the new file, never a torn one. `original` (when the file existed) gives the
+// permission bits and owner to keep.
+bool replaceFile(const std::filesystem::path& target, std::string_view bytes, const struct stat* original) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string base = target.filename().string();
+
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder / ("." + base + "." + std::to_string(::getpid()) + "." +
+                         std::to_string(counter.fetch_add(1)) + ".tmp");
+        // 0666 lets the umask decide the mode of a new file, as for any other.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = true;
+    if (original != nullptr) {
+        ok = ::fchmod(fd, original->st_mode & 07777) == 0;
+        if (::fchown(fd, original->st_uid, original->st_gid) != 0) {
+            // Only a privileged process may give a file away; the mode is what matters.
+        }
+    }
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+// Whole read-modify-write cycles of this process do not interleave.
+std::mutex writeMutex;
+
+}  // namespace
+
+ProfileFile ProfileFile::load(const std::filesystem::path& file) {
+    std::string bytes;
+    struct stat info {};
+    if (readWholeFile(file, bytes, info) != ReadStatus::Ok) return ProfileFile{};
+    return fromBytes(std::move(bytes));
+}
+
+ProfileFile ProfileFile::fromBytes(std::string bytes) {
+    ProfileFile profile;
+    profile.bytes_ = std::move(bytes);
+    profile.exists_ = true;
+    profile.parse();
+    return profile;
+}
+
+std::size_t ProfileFile::unitCount() const {
+    const std::size_t body = bytes_.size() - bomBytes_;
+    return encoding_ == Encoding::Utf8 ? body : body / 2;
+}
+
+std::size_t ProfileFile::byteOffset(std::size_t unitIndex) const {
+    return bomBytes_ + (encoding_ == Encoding::Utf8 ? unitIndex : unitIndex * 2);
+}
+
+char16_t ProfileFile::unit(std::size_t index) const {
+    const std::size_t at = byteOffset(index);
+    const auto byte = [&](std::size_t i) { return static_cast<char16_t>(static_cast<unsigned char>(bytes_[i])); };
+    switch (encoding_) {
+        case Encoding::Utf8: return byte(at);
+        case Encoding::Utf16Le: return static_cast<char16_t>(byte(at) | (byte(at + 1) << 8));
+        case Encoding::Utf16Be: return static_cast<char16_t>((byte(at) << 8) | byte(at + 1));
+    }
+    return 0;
+}
+
+std::u16string ProfileFile::decode(std::size_t begin, std::size_t end) const {
+    std::u16string out;
+    if (encoding_ != Encoding::Utf8) {
+        for (std::size_t i = begin; i < end; ++i) out += unit(i);
+        return out;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + byteOffset(begin);
+    const auto* stop = reinterpret_cast<const unsigned char*>(bytes_.data()) + byteOffset(end);
+    while (p < stop) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++p;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t minimum = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, minimum = 0x80, c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, minimum = 0x800, c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, minimum = 0x10000, c = lead & 0x07;
+        }
+        bool valid = length != 0 && static_cast<std::size_t>(stop - p) >= length;
+        for (std::size_t i = 1; valid && i < length; ++i) {
+            valid = (p[i] & 0xC0) == 0x80;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        valid = valid && c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        if (valid) {
+            appendUtf16(out, c);
+            p += length;
+        } else {
+            out += u'\uFFFD';  // one replacement per undecodable byte
+            ++p;
+        }
+    }
+    return out;
+}
+
+std::string ProfileFile::encode(std::u16string_view text) const {
+    std::string out;
+    if (encoding_ != Encoding::Utf8) {
+        for (char16_t c : text) {
+            const char low = static_cast<char>(c & 0xFF);
+            const char high = static_cast<char>(c >> 8);
+            if (encoding_ == Encoding::Utf16Le) {
+                out += low;
+                out += high;
+            } else {
+                out += high;
+                out += low;
+            }
+        }
+        return out;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+void ProfileFile::parse() {
+    const auto startsWith = [&](std::string_view prefix) { return bytes_.compare(0, prefix.size(), prefix) == 0; };
+    if (startsWith("\xEF\xBB\xBF")) {
+        encoding_ = Encoding::Utf8, bomBytes_ = 3;
+    } else if (startsWith("\xFF\xFE")) {
+        encoding_ = Encoding::Utf16Le, bomBytes_ = 2;
+    } else if (startsWith("\xFE\xFF")) {
+        encoding_ = Encoding::Utf16Be, bomBytes_ = 2;
+    } else if (bytes_.size() >= 2 && bytes_[0] != 0 && bytes_[1] == 0) {
+        // Text without NUL bytes is never UTF-16; an ASCII first character
+        // followed by a zero byte is.
+        encoding_ = Encoding::Utf16Le, bomBytes_ = 0;
+    } else {
+        encoding_ = Encoding::Utf8, bomBytes_ = 0;
+    }
+
+    const std::size_t count = unitCount();
+    std::size_t begin = 0;
+    while (begin < count) {
+        Line line;
+        line.begin = begin;
+        std::size_t end = begin;
+        while (end < count && unit(end) != u'\n') ++end;
+        line.next = end < count ? end + 1 : end;
+        if (end < count && end > begin && unit(end - 1) == u'\r') --end;
+        line.end = end;
+
+        std::size_t p = begin;
+        while (p < end && isBlank(unit(p))) ++p;
+        const auto trimmedName = [&](std::size_t from, std::size_t to) {
+            while (from < to && isBlank(unit(from))) ++from;
+            while (to > from && isBlank(unit(to - 1))) --to;
+            return decode(from, to);
+        };
+        if (p == end) {
+            line.kind = LineKind::Blank;
+        } else if (unit(p) == u';' || unit(p) == u'#') {
+            line.kind = LineKind::Comment;
+        } else if (unit(p) == u'[') {
+            std::size_t close = p + 1;
+            while (close < end && unit(close) != u']') ++close;
+            line.kind = LineKind::Section;
+            line.name = trimmedName(p + 1, close);
+        } else {
+            std::size_t equals = p;
+            while (equals < end && unit(equals) != u'=') ++equals;
+            if (equals == end) {
+                line.kind = LineKind::Other;
+            } else {
+                line.kind = LineKind::Entry;
+                line.name = trimmedName(p, equals);
+                std::size_t value = equals + 1;
+                while (value < end && isBlank(unit(value))) ++value;
+                line.valueBegin = value;
+            }
+        }
+        lines_.push_back(std::move(line));
+        begin = lines_.back().next;
+    }
+}
+
+std::u16string ProfileFile::valueOf(const Line& line) const {
+    std::size_t end = line.end;
+    while (end > line.valueBegin && isBlank(unit(end - 1))) --end;
+    return unquoted(decode(line.valueBegin, end));
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> ProfileFile::sectionBody(std::u16string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != LineKind::Section || !equalNoCase(lines_[i].name, section)) continue;
+        std::size_t last = i + 1;
+        while (last < lines_.size() && lines_[last].kind != LineKind::Section) ++last;
+        return std::pair{i + 1, last};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::u16string> ProfileFile::find(std::u16string_view section, std::u16string_view key) const {
+    section = trimmed(section);
+    key = trimmed(key);
+    if (section.empty() || key.empty()) return std::nullopt;
+    const auto body = sectionBody(section);
+    if (!body) return std::nullopt;
+    for (std::size_t i = body->first; i < body->second; ++i) {
+        if (lines_[i].kind == LineKind::Entry && equalNoCase(lines_[i].name, key)) return valueOf(lines_[i]);
+    }
+    return std::nullopt;
+}
+
+int32_t ProfileFile::getInt(std::u16string_view section, std::u16string_view key, int32_t defaultValue) const {
+    const auto value = find(section, key);
+    // An empty value counts as missing, as it always has for integer keys.
+    if (!value || value->empty()) return defaultValue;
+    return leadingInteger(*value);
+}
+
+std::u16string ProfileFile::getString(std::u16string_view section, std::u16string_view key,
+                                      std::u16string_view defaultValue, std::size_t maxChars) const {
+    const auto value = find(section, key);
+    return cutTo(value ? std::u16string_view(*value) : defaultValue, maxChars);
+}
+
+std::string ProfileFile::lineEnd() const {
+    for (const Line& line : lines_) {
+        if (line.next > line.end) return encode(line.next - line.end == 2 ? u"\r\n" : u"\n");
+    }
+    return encode(u"\r\n");
+}
+
+std::optional<std::string> ProfileFile::withValue(std::u16string_view section, std::u16string_view key,
+                                                  std::u16string_view value) const {
+    section = trimmed(section);
+    key = trimmed(key);
+    // Names and values that would change the file's structure are refused.
+    if (section.empty() || key.empty() || hasLineBreakOrNul(section) || hasLineBreakOrNul(key) ||
+        hasLineBreakOrNul(value) || section.find(u']') != std::u16string_view::npos ||
+        key.find(u'=') != std::u16string_view::npos || key.front() == u'[' || key.front() == u';' ||
+        key.front() == u'#') {
+        return std::nullopt;
+    }
+
+    const std::string eol = lineEnd();
+    const std::string fileValue = encode(quotedForFile(value));
+    std::u16string entryText(key);
+    entryText += u'=';
+    std::string entry = encode(entryText) + fileValue;
+
+    const auto raw = [&](std::size_t from, std::size_t to) {
+        return std::string_view(bytes_).substr(byteOffset(from), byteOffset(to) - byteOffset(from));
+    };
+
+    std::size_t replaceAt = lines_.size();
+    std::size_t insertAfter = lines_.size();
+    const auto body = sectionBody(section);
+    if (body) {
+        insertAfter = body->first - 1;  // the header, when the section has no entries
+        for (std::size_t i = body->first; i < body->second; ++i) {
+            const Line& line = lines_[i];
+            if (line.kind == LineKind::Entry && equalNoCase(line.name, key)) {
+                replaceAt = i;
+                break;
+            }
+            // Blank lines and comments at the end of a section belong to what follows.
+            if (line.kind == LineKind::Entry || line.kind == LineKind::Other) insertAfter = i;
+        }
+        if (replaceAt != lines_.size()) insertAfter = lines_.size();
+    }
+
+    std::string out = bytes_.substr(0, bomBytes_);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        const std::string_view ending = raw(line.end, line.next);
+        if (i == replaceAt) {
+            // Keep the key's spelling and the spacing up to the value.
+            out += raw(line.begin, line.valueBegin);
+            out += fileValue;
+        } else {
+            out += raw(line.begin, line.end);
+        }
+        const bool lastLine = i + 1 == lines_.size();
+        if (ending.empty() && (i == insertAfter || (lastLine && !body))) {
+            out += eol;
+        } else {
+            out += ending;
+        }
+        if (i == insertAfter) out += entry + eol;
+    }
+    if (!body) {
+        if (!lines_.empty() && lines_.back().kind != LineKind::Blank) out += eol;
+        std::u16string header = u"[";
+        header += section;
+        header += u']';
+        out += encode(header) + eol + entry + eol;
+    }
+    // An odd byte at the end of a UTF-16 file is no character; keep it anyway.
+    out += bytes_.substr(byteOffset(unitCount()));
+    return out;
+}
+
+int32_t getProfileInt(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                      int32_t defaultValue) {
+    return ProfileFile::load(file).getInt(section, key, defaultValue);
+}
+
+std::u16string getProfileString(const std::filesystem::path& file, std::u16string_view section,
+                                std::u16string_view key, std::u16string_view defaultValue, std::size_t maxChars) {
+    return ProfileFile::load(file).getString(section, key, defaultValue, maxChars);
+}
+
+bool writeProfileString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value) {
+    const std::lock_guard lock(writeMutex);
+    // Through a symbolic link, the file it names is the one to replace.
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::canonical(file, error);
+    if (error) target = file;
+
+    std::string bytes;
+    struct stat info {};
+    const ReadStatus status = readWholeFile(target, bytes, info);
+    if (status == ReadStatus::Failed) return false;
+    const bool existed = status == ReadStatus::Ok;
+    // A write-protected file stays as it is, although its folder would allow the rename.
+    if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+
+    const ProfileFile profile = existed ? ProfileFile::fromBytes(bytes) : ProfileFile{};
+    const auto updated = profile.withValue(section, key, value);
+    if (!updated) return false;
+    if (existed && *updated == bytes) return true;
+    return replaceFile(target, *updated, existed ? &info : nullptr);
+}
+
+}  // namespace nelvo

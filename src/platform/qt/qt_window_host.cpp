@@ -1,0 +1,135 @@
+#include "platform/qt/qt_window_host.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <future>
+
+namespace nelvo {
+
+// The dialog's window: frameless, never closed by the window system itself;
+// a close request becomes WM_CLOSE for the dialog to decide.
+class QtDialogWidget : public QWidget {
+public:
+    explicit QtDialogWidget(QtWindowHost& host)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), host_(host) {
+        setWindowTitle(QStringLiteral("Nelvo"));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        host_.postMessage({WM_CLOSE, 0, 0});
+    }
+
+private:
+    QtWindowHost& host_;
+};
+
+QtWindowHost::QtWindowHost() = default;
+QtWindowHost::~QtWindowHost() = default;
+
+void QtWindowHost::create(WindowProcedure* proc) {
+    proc_ = proc;
+    widget_ = std::make_unique<QtDialogWidget>(*this);
+    widget_->installEventFilter(this);
+}
+
+void QtWindowHost::destroy() {
+    timers_.clear();
+    proc_ = nullptr;
+    if (widget_) {
+        widget_->removeEventFilter(this);
+        widget_->hide();
+        widget_.reset();
+    }
+}
+
+void QtWindowHost::show(bool visible) {
+    if (widget_) widget_->setVisible(visible);
+}
+
+void QtWindowHost::resize(int width, int height) {
+    if (widget_) widget_->setFixedSize(width, height);
+}
+
+void QtWindowHost::setTimer(int id, uint32_t intervalMs) {
+    auto& timer = timers_[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
+            dispatch({WM_TIMER, static_cast<uintptr_t>(id), 0});
+        });
+    }
+    timer->start(static_cast<int>(intervalMs));
+}
+
+void QtWindowHost::killTimer(int id) { timers_.erase(id); }
+
+bool QtWindowHost::timerActive(int id) {
+    auto it = timers_.find(id);
+    return it != timers_.end() && it->second->isActive();
+}
+
+void QtWindowHost::postMessage(const WindowMessage& msg) {
+    QMetaObject::invokeMethod(this, [this, msg] { dispatch(msg); }, Qt::QueuedConnection);
+}
+
+bool QtWindowHost::invokeAndWait(const std::function<void()>& fn) {
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return true;
+    }
+    if (loopEnded_) return false;
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    QMetaObject::invokeMethod(this, [fn, done] {
+        fn();
+        done->set_value();
+    }, Qt::QueuedConnection);
+    // Never wait for a loop that has ended: the call would never run.
+    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (loopEnded_) return false;
+    }
+    return true;
+}
+
+void QtWindowHost::postQuitMessage(int exitCode) {
+    QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); },
+                              Qt::QueuedConnection);
+}
+
+int QtWindowHost::runMessageLoop() {
+    int code = QApplication::exec();
+    loopEnded_ = true;
+    return code;
+}
+
+void QtWindowHost::setWaitCursor(bool on) {
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+QWidget* QtWindowHost::widget() const { return widget_.get(); }
+
+bool QtWindowHost::eventFilter(QObject* watched, QEvent* event) {
+    if (proc_ && watched == widget_.get() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (proc_->preTranslateMessage({WM_KEYDOWN, static_cast<uintptr_t>(key->nativeVirtualKey()), 0})) {
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtWindowHost::dispatch(const WindowMessage& msg) {
+    if (!proc_) return;
+    if (proc_->preTranslateMessage(msg)) return;
+    proc_->windowProc(msg);
+}
+
+}  // namespace nelvo

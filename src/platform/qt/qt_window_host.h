@@ -1,0 +1,50 @@
+#pragma once
+// The main window on Qt: a hidden frameless widget whose messages, timers and
+// key presses reach the dialog on the window's (GUI) thread.
+#include <QWidget>
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "platform/ports/window_host.h"
+
+class QTimer;
+
+namespace nelvo {
+
+class QtDialogWidget;
+
+class QtWindowHost : public QObject, public WindowHost {
+    Q_OBJECT
+public:
+    QtWindowHost();
+    ~QtWindowHost() override;
+
+    void create(WindowProcedure* proc) override;
+    void destroy() override;
+    void show(bool visible) override;
+    void resize(int width, int height) override;
+    void setTimer(int id, uint32_t intervalMs) override;
+    void killTimer(int id) override;
+    bool timerActive(int id) override;
+    void postMessage(const WindowMessage& msg) override;
+    bool invokeAndWait(const std::function<void()>& fn) override;
+    void postQuitMessage(int exitCode) override;
+    int runMessageLoop() override;
+    void setWaitCursor(bool on) override;
+
+    QWidget* widget() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void dispatch(const WindowMessage& msg);
+
+    WindowProcedure* proc_ = nullptr;
+    std::unique_ptr<QtDialogWidget> widget_;
+    std::map<int, std::unique_ptr<QTimer>> timers_;
+    std::atomic<bool> loopEnded_{false};
+};
+
+}  // namespace nelvo
