@@ -1,0 +1,127 @@
+// The built program on the simulated machine, started as a user starts it and
+// driven through nelvo-sim.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/program_runner.h"
+
+namespace nelvo::test {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void startReady() {
+        pid_ = runner_.start();
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(runner_.waitReady()) << runner_.output() << runner_.log();
+    }
+    ProgramRunner runner_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(ProgramTest, QuitEndsTheProgramAndLogsItsWholeLife) {
+    startReady();
+    CommandResult quit = runner_.sim({"quit"});
+    EXPECT_EQ(quit.exitCode, 0) << quit.output;
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+
+    std::string log = runner_.log();
+    for (const char* line : {"\tver.dwMajorVersion = 6\r\n", "\tSeries 0\r\n", "\tWMI Release\r\n\r\n"}) {
+        EXPECT_EQ(countOf(log, line), 1) << line << "\n" << log;
+    }
+    EXPECT_EQ(countOf(log, "\tInit TickCount = "), 1) << log;
+    // Every line is "hh:mm:ss<TAB>text<CR><LF>".
+    EXPECT_EQ(countOf(log, "\n"), countOf(log, "\r\n"));
+    EXPECT_EQ(log.substr(2, 1) + log.substr(5, 1) + log.substr(8, 1), "::\t");
+    // The control socket went with the program.
+    EXPECT_FALSE(std::filesystem::exists(runner_.runtimeDir() / "nelvo-sim.sock"));
+}
+
+TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSilently) {
+    startReady();
+    pid_t second = runner_.start("second.out");
+    EXPECT_EQ(runner_.waitExit(second), 0);
+    EXPECT_EQ(runner_.output("second.out"), "");
+    EXPECT_TRUE(runner_.running(pid_));
+    EXPECT_EQ(countOf(runner_.log(), "ver.dwMajorVersion"), 1) << "the second copy logs nothing";
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+}
+
+TEST_F(ProgramTest, SessionSignalsShutDownOnce) {
+    struct Case {
+        int signal;
+        bool endSession;
+    };
+    for (const Case& c : {Case{SIGTERM, true}, Case{SIGHUP, true}, Case{SIGINT, false}}) {
+        ProgramRunner runner;
+        pid_t pid = runner.start();
+        ASSERT_TRUE(runner.waitReady()) << runner.output();
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        EXPECT_EQ(runner.waitExit(pid), 0) << strsignal(c.signal);
+        std::string log = runner.log();
+        EXPECT_EQ(countOf(log, "\tWMI Release\r\n"), 1) << strsignal(c.signal) << "\n" << log;
+        EXPECT_EQ(countOf(log, "\tOnEndSession\r\n"), c.endSession ? 1 : 0) << strsignal(c.signal);
+    }
+}
+
+TEST_F(ProgramTest, EndSessionCommandShutsDown) {
+    startReady();
+    EXPECT_EQ(runner_.sim({"end-session"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+    EXPECT_EQ(countOf(runner_.log(), "\tOnEndSession\r\n"), 1);
+    EXPECT_EQ(countOf(runner_.log(), "\tWMI Release\r\n"), 1);
+}
+
+TEST_F(ProgramTest, MachineCommandsReachTheProgram) {
+    startReady();
+    // A hardware event of family 1 is logged with its whole parameter; others are not.
+    EXPECT_EQ(runner_.sim({"event", "0x01010000"}).exitCode, 0);
+    EXPECT_EQ(runner_.sim({"event", "0x02000001"}).exitCode, 0);
+    // The start-up's plug-in calls, in order.
+    CommandResult calls = runner_.sim({"plugin", "calls"});
+    EXPECT_EQ(calls.exitCode, 0);
+    EXPECT_EQ(calls.output,
+              "SetGlobals\nRefreshPwrSchemes 0 0 0 0\nGetPwrSchemesStatus\nSetupPowerPolicy\n"
+              "EnableHiber\n");
+    // The embedded controller answers what the hardware itself holds.
+    EXPECT_EQ(runner_.sim({"ec", "write", "200", "0x5A"}).exitCode, 0);
+    CommandResult read = runner_.sim({"ec", "read", "200"});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.output, "90\n");
+    // Several commands on one connection; a bad one fails the run.
+    CommandResult batch = runner_.sim({}, "ac offline\nbattery percent 40\nbattery percent 140x\n");
+    EXPECT_EQ(batch.exitCode, 1) << batch.output;
+    EXPECT_NE(batch.output.find("error: "), std::string::npos) << batch.output;
+    CommandResult unknown = runner_.sim({"fly", "away"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.output.find("error: unknown command"), std::string::npos) << unknown.output;
+
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+    EXPECT_EQ(countOf(runner_.log(), "\tOnWMINotify wParam =16842752 \r\n"), 1) << runner_.log();
+    EXPECT_EQ(countOf(runner_.log(), "OnWMINotify"), 1);
+}
+
+TEST_F(ProgramTest, TheControlSocketIsTheOwnersAlone) {
+    startReady();
+    struct stat info{};
+    ASSERT_EQ(::stat((runner_.runtimeDir() / "nelvo-sim.sock").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+}
+
+TEST_F(ProgramTest, WithoutTheHardwareLibraryTheProgramEndsQuietly) {
+    ProgramRunner host("[platform]\nbackend=host\n");
+    pid_t pid = host.start();
+    EXPECT_EQ(host.waitExit(pid), 0);
+    std::string log = host.log();
+    EXPECT_EQ(countOf(log, "ver.dwMajorVersion = 6"), 1) << log;
+    EXPECT_EQ(countOf(log, "Series"), 0) << log;
+}
+
+}  // namespace
+}  // namespace nelvo::test
