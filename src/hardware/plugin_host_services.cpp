@@ -1,0 +1,75 @@
+#include "hardware/plugin_host_services.h"
+
+#include <atomic>
+#include <string>
+
+#include "app/global_state.h"
+#include "platform/ports/call_history.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/power_status_source.h"
+#include "platform/ports/settings_registry.h"
+
+namespace nelvo {
+
+namespace {
+
+std::atomic<int32_t> cpuLevelCountOfMachine{0};
+
+// The plug-in calls these from the window's thread and the monitor thread;
+// every port they use is thread-safe.
+
+int32_t readDword(const char16_t* keyPath, const char16_t* valueName, uint32_t* out) {
+    SettingsRegistry* registry = platform().registry;
+    if (!registry || !keyPath || !valueName || !out) return 0;
+    std::optional<RegValue> value = registry->queryValue(keyPath, valueName);
+    if (!value || value->type != RegType::Dword || value->data.size() != 4) return 0;
+    const auto& d = value->data;
+    *out = uint32_t{d[0]} | uint32_t{d[1]} << 8 | uint32_t{d[2]} << 16 | uint32_t{d[3]} << 24;
+    return 1;
+}
+
+int32_t writeDword(const char16_t* keyPath, const char16_t* valueName, uint32_t value) {
+    SettingsRegistry* registry = platform().registry;
+    if (!registry || !keyPath || !valueName) return 0;
+    return registry->setValue(keyPath, valueName, RegValue::dword(value)) ? 1 : 0;
+}
+
+int32_t createKey(const char16_t* keyPath) {
+    SettingsRegistry* registry = platform().registry;
+    if (!registry || !keyPath) return 0;
+    return registry->createKey(keyPath) ? 1 : 0;
+}
+
+void recordCall(const char* line) {
+    CallHistory* calls = platform().pluginCalls;
+    if (calls && line) calls->record(line);
+}
+
+int32_t machineCpuLevelCount() { return cpuLevelCountOfMachine.load(std::memory_order_relaxed); }
+
+int32_t mainsPower() {
+    PowerStatusSource* source = platform().powerStatus;
+    if (!source) return -1;
+    SystemPowerStatus status;
+    if (!source->read(status)) return -1;
+    if (status.acLineStatus == 1) return 1;
+    if (status.acLineStatus == 0) return 0;
+    return -1;
+}
+
+const NelvoHostServices services = {
+    sizeof(NelvoHostServices), readDword, writeDword, createKey,
+    recordCall,                machineCpuLevelCount, mainsPower,
+};
+
+}  // namespace
+
+const NelvoHostServices& hostServices() { return services; }
+
+void installHostServices() { globalState.hostServices = &services; }
+
+void setMachineCpuLevelCount(int32_t count) {
+    cpuLevelCountOfMachine.store(count, std::memory_order_relaxed);
+}
+
+}  // namespace nelvo
