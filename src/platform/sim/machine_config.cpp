@@ -1,0 +1,191 @@
+#include "platform/sim/machine_config.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "platform/linux/runtime_dir.h"
+#include "platform/sim/simple_ini.h"
+
+namespace nelvo {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Decimal, or hexadecimal with a 0x prefix; the whole text must be the number.
+std::optional<uint64_t> parseUnsigned(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+    std::string t = lower(text);
+    if (t == "1" || t == "yes" || t == "true" || t == "on") return true;
+    if (t == "0" || t == "no" || t == "false" || t == "off") return false;
+    return std::nullopt;
+}
+
+// Applies one entry; returns a description of what is wrong, or empty.
+class ConfigReader {
+public:
+    explicit ConfigReader(MachineConfig& config) : c_(config) {}
+
+    std::string apply(const IniEntry& e) {
+        const std::string& s = e.section;
+        const std::string& k = e.key;
+        const std::string& v = e.value;
+        if (s == "platform") {
+            if (k == "backend") {
+                std::string b = lower(v);
+                if (b == "sim") c_.backend = Backend::Sim;
+                else if (b == "host") c_.backend = Backend::Host;
+                else return "backend must be sim or host";
+            } else if (k == "clock_rate") {
+                double rate = 0;
+                auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), rate);
+                if (v.empty() || ec != std::errc{} || end != v.data() + v.size() ||
+                    !std::isfinite(rate) || rate <= 0 || rate > 1e6)
+                    return "clock_rate must be a number above 0";
+                c_.clockRate = rate;
+            } else if (k == "socket") {
+                c_.socket = v;
+            }
+        } else if (s == "machine") {
+            if (k == "series") return number(v, c_.series);
+            if (k == "os_major") return number(v, c_.osMajor);
+            if (k == "os_minor") return number(v, c_.osMinor);
+            if (k == "wow64") return flag(v, c_.wow64);
+            if (k == "lang_id") return number(v, c_.langId);
+            if (k == "lcid") return number(v, c_.lcid);
+            if (k == "cpu_level_count") return number(v, c_.cpuLevelCount, 1, 255);
+            if (k == "processors") return number(v, c_.processors, 1, 4096);
+            if (k == "driver_device") {
+                if (v.empty()) return "driver_device must name a path";
+                c_.driverDevice = v;
+            }
+        } else if (s == "battery") {
+            BatteryConfig& b = c_.battery;
+            if (k == "present") return flag(v, b.present);
+            if (k == "charging") return flag(v, b.charging);
+            if (k == "design_capacity") return number(v, b.designCapacity);
+            if (k == "full_capacity") return number(v, b.fullCapacity);
+            if (k == "ac") {
+                std::string a = lower(v);
+                if (a == "online") b.ac = AcLine::Online;
+                else if (a == "offline") b.ac = AcLine::Offline;
+                else if (a == "unknown") b.ac = AcLine::Unknown;
+                else return "ac must be online, offline or unknown";
+            } else if (k == "percent") {
+                if (lower(v) == "unknown") {
+                    b.percent.reset();
+                    return {};
+                }
+                int percent = 0;
+                std::string why = number(v, percent, 0, 100);
+                if (why.empty()) b.percent = percent;
+                return why;
+            } else if (k == "lifetime") {
+                if (lower(v) == "unknown") {
+                    b.lifetime.reset();
+                    return {};
+                }
+                uint32_t seconds = 0;
+                std::string why = number(v, seconds, 0, 0xFFFFFFFEu);
+                if (why.empty()) b.lifetime = seconds;
+                return why;
+            }
+        } else if (s == "ec") {
+            auto reg = parseUnsigned(k);
+            if (!reg || *reg > 0xFFFF) return "an EC register must be 0..65535";
+            auto value = parseUnsigned(v);
+            if (!value || *value > 0xFFFF) return "an EC register value must be 0..65535";
+            c_.ecRegisters[static_cast<uint32_t>(*reg)] = static_cast<uint32_t>(*value);
+        }
+        return {};
+    }
+
+private:
+    template <typename T>
+    std::string number(const std::string& v, T& out, int64_t min = 0,
+                       int64_t max = static_cast<int64_t>(std::numeric_limits<T>::max())) {
+        auto value = parseUnsigned(v);
+        if (!value || static_cast<int64_t>(*value) < min || *value > static_cast<uint64_t>(max)) {
+            std::ostringstream why;
+            why << "must be a number " << min << ".." << max;
+            return why.str();
+        }
+        out = static_cast<T>(*value);
+        return {};
+    }
+
+    std::string flag(const std::string& v, bool& out) {
+        auto value = parseBool(v);
+        if (!value) return "must be 1 or 0 (yes/no, on/off)";
+        out = *value;
+        return {};
+    }
+
+    MachineConfig& c_;
+};
+
+}  // namespace
+
+MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, std::string_view origin) {
+    MachineConfig config;
+    ConfigReader reader(config);
+    for (const IniEntry& entry : parseSimpleIni(text)) {
+        std::string why = reader.apply(entry);
+        if (!why.empty()) {
+            report << origin << ":" << entry.line << ": [" << entry.section << "] " << entry.key
+                   << "=" << entry.value << ": " << why << "; using the default\n";
+        }
+    }
+    return config;
+}
+
+MachineConfig loadMachineConfig(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return MachineConfig{};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        std::cerr << "nelvo: cannot read " << file.string() << "; using the default machine\n";
+        return MachineConfig{};
+    }
+    return parseMachineConfig(text.str(), std::cerr, file.string());
+}
+
+std::filesystem::path controlSocketPath(const MachineConfig& config,
+                                        const std::filesystem::path& programFolder) {
+    if (!config.socket.empty()) {
+        return config.socket.is_absolute() ? config.socket : programFolder / config.socket;
+    }
+    std::filesystem::path dir = runtimeDir();
+    if (dir.empty()) return {};
+    return dir / "nelvo-sim.sock";
+}
+
+std::filesystem::path controlSocketPathFor(const std::filesystem::path& programFolder) {
+    return controlSocketPath(loadMachineConfig(programFolder / "machine.ini"), programFolder);
+}
+
+}  // namespace nelvo

@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace nelvo {
+
+// Which adapters the platform layer uses.
+enum class Backend { Sim, Host };
+
+// The mains line as the power status reports it.
+enum class AcLine : uint8_t { Offline = 0, Online = 1, Unknown = 255 };
+
+struct BatteryConfig {
+    bool present = true;
+    AcLine ac = AcLine::Online;
+    std::optional<int> percent = 80;      // 0..100; nullopt: unknown
+    bool charging = false;
+    std::optional<uint32_t> lifetime;     // seconds; nullopt: unknown
+    uint32_t designCapacity = 48000;      // mWh
+    uint32_t fullCapacity = 44000;        // mWh
+};
+
+// machine.ini: how the platform layer is set up and, for the simulated
+// machine, what the machine is. It configures the platform, not the program.
+struct MachineConfig {
+    // [platform]
+    Backend backend = Backend::Sim;
+    double clockRate = 1.0;             // 1: real time; 60: a minute per second
+    std::filesystem::path socket;       // empty: runtimeDir()/nelvo-sim.sock
+
+    // [machine]
+    uint32_t series = 12;
+    uint32_t osMajor = 6;
+    uint32_t osMinor = 1;
+    bool wow64 = false;
+    uint16_t langId = 0x0409;
+    uint32_t lcid = 0x0409;
+    int cpuLevelCount = 8;
+    int processors = 4;
+    // Relative paths are taken from the program folder.
+    std::filesystem::path driverDevice = "dev/Veskio";
+
+    // [battery]
+    BatteryConfig battery;
+
+    // [ec]: initial register values. A value above 255 fills the register and
+    // the next one as a little-endian word.
+    std::map<uint32_t, uint32_t> ecRegisters;
+};
+
+// Parses a machine description. Unknown sections and keys are ignored; a bad
+// value keeps the default and is reported on `report` with `origin` and its line.
+MachineConfig parseMachineConfig(std::string_view text, std::ostream& report,
+                                 std::string_view origin = "machine.ini");
+
+// Reads the file; a missing file gives the defaults without a report, an
+// unreadable one gives the defaults with a report on standard error.
+MachineConfig loadMachineConfig(const std::filesystem::path& file);
+
+// The control socket: `socket` from the configuration (a relative path is
+// taken from `programFolder`), else runtimeDir()/nelvo-sim.sock; empty when
+// there is no safe runtime folder.
+std::filesystem::path controlSocketPath(const MachineConfig& config,
+                                        const std::filesystem::path& programFolder);
+
+// The control socket of the installation in `programFolder`, found through the
+// machine.ini beside the program. The program and nelvo-sim both use this.
+std::filesystem::path controlSocketPathFor(const std::filesystem::path& programFolder);
+
+}  // namespace nelvo

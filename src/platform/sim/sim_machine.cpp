@@ -1,0 +1,201 @@
+#include "platform/sim/sim_machine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/ports/clock.h"
+
+namespace nelvo {
+
+namespace {
+constexpr uint32_t kRegisterCount = 0x10000;
+constexpr int kSeriesRequest = 4096;
+
+uint8_t batteryFlagFor(int percent, bool charging) {
+    uint8_t flag = 0;
+    if (percent > 66) flag = 1;
+    else if (percent < 5) flag = 4;
+    else if (percent < 33) flag = 2;
+    if (charging) flag |= SystemPowerStatus::kChargingFlag;
+    return flag;
+}
+}  // namespace
+
+SimMachine::SimMachine(const MachineConfig& config, Clock& clock, std::filesystem::path programFolder)
+    : config_(config),
+      clock_(clock),
+      programFolder_(std::move(programFolder)),
+      battery_(config.battery),
+      ec_(kRegisterCount, 0),
+      lastInputTick_(clock.tickCount()) {
+    for (auto [reg, value] : config.ecRegisters) setRegister(reg, value, value > 0xFF);
+}
+
+SimMachine::~SimMachine() {
+    for (int fd : driverHandles_) ::close(fd);
+}
+
+// --- PowerStatusSource ---
+
+bool SimMachine::read(SystemPowerStatus& out) {
+    std::lock_guard lock(mutex_);
+    out = SystemPowerStatus{};
+    out.acLineStatus = static_cast<uint8_t>(battery_.ac);
+    if (!battery_.present) {
+        out.batteryFlag = SystemPowerStatus::kNoBatteryFlag;
+        return true;
+    }
+    if (battery_.percent) {
+        int percent = std::clamp(*battery_.percent, 0, 100);
+        out.batteryLifePercent = static_cast<uint8_t>(percent);
+        out.batteryFlag = batteryFlagFor(percent, battery_.charging);
+    }
+    out.batteryLifeTime = battery_.lifetime.value_or(SystemPowerStatus::kUnknownLifeTime);
+    return true;
+}
+
+// --- SystemInfo ---
+
+OsVersion SimMachine::version() { return {config_.osMajor, config_.osMinor}; }
+bool SimMachine::isWow64() { return config_.wow64; }
+uint16_t SimMachine::defaultLangId() { return config_.langId; }
+uint32_t SimMachine::defaultLcid() { return config_.lcid; }
+
+// --- InputIdle ---
+
+uint32_t SimMachine::lastInputTick() {
+    std::lock_guard lock(mutex_);
+    return lastInputTick_;
+}
+
+void SimMachine::input() {
+    uint32_t now = clock_.tickCount();
+    std::lock_guard lock(mutex_);
+    lastInputTick_ = now;
+    ++counterFirst_;
+    ++counterSecond_;
+}
+
+// --- VeskBackend ---
+
+int SimMachine::init() { return 0; }
+
+void SimMachine::release() {}
+
+uint32_t SimMachine::getLong32(int request, int argument) {
+    if (request == kSeriesRequest && argument == 0) return config_.series;
+    wmiCalls_.record("GetLong32 " + std::to_string(request) + " " + std::to_string(argument));
+    return 0;
+}
+
+void SimMachine::setLong(int first, int second) {
+    wmiCalls_.record("SetLong " + std::to_string(first) + " " + std::to_string(second));
+}
+
+uint32_t SimMachine::readByte(uint32_t reg) const { return reg < kRegisterCount ? ec_[reg] : 0; }
+
+uint32_t SimMachine::readEC(uint32_t reg, int width) {
+    std::lock_guard lock(mutex_);
+    if (width == 1) return readByte(reg) | (readByte(reg + 1) << 8);
+    return readByte(reg);
+}
+
+void SimMachine::writeEC(uint32_t reg, uint32_t value, int flag) {
+    ecWrites_.record("WriteEC " + std::to_string(reg) + " " + std::to_string(value) + " " +
+                     std::to_string(flag));
+    std::lock_guard lock(mutex_);
+    // The controller's registers are bytes; a wider value keeps its low byte.
+    if (reg < kRegisterCount) ec_[reg] = static_cast<uint8_t>(value & 0xFF);
+}
+
+void SimMachine::setRegister(uint32_t reg, uint32_t value, bool word) {
+    std::lock_guard lock(mutex_);
+    if (reg < kRegisterCount) ec_[reg] = static_cast<uint8_t>(value & 0xFF);
+    if (word && reg + 1 < kRegisterCount) ec_[reg + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+int SimMachine::subscribeEvents(std::function<void(uintptr_t wParam)> deliver) {
+    std::lock_guard lock(eventMutex_);
+    deliver_ = std::move(deliver);
+    return 0;
+}
+
+void SimMachine::unsubscribeEvents() {
+    std::lock_guard lock(eventMutex_);
+    deliver_ = nullptr;
+}
+
+bool SimMachine::eventsSubscribed() {
+    std::lock_guard lock(eventMutex_);
+    return static_cast<bool>(deliver_);
+}
+
+bool SimMachine::raiseEvent(uintptr_t wParam) {
+    std::lock_guard lock(eventMutex_);
+    if (!deliver_) return false;
+    // A copy, so the subscriber may unsubscribe from inside its own callback.
+    auto deliver = deliver_;
+    deliver(wParam);
+    return true;
+}
+
+std::filesystem::path SimMachine::driverDevicePath() const {
+    return config_.driverDevice.is_absolute() ? config_.driverDevice
+                                              : programFolder_ / config_.driverDevice;
+}
+
+int SimMachine::openDriverDevice() {
+    // O_NONBLOCK: a FIFO put at the device's path must not hang start-up.
+    int fd = ::open(driverDevicePath().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    std::lock_guard lock(mutex_);
+    driverHandles_.insert(fd);
+    return fd;
+}
+
+bool SimMachine::queryInputCounters(int handle, uint32_t& first, uint32_t& second) {
+    first = 0;
+    second = 0;
+    std::lock_guard lock(mutex_);
+    if (!driverHandles_.contains(handle)) return false;
+    first = counterFirst_;
+    second = counterSecond_;
+    return true;
+}
+
+// --- Battery model ---
+
+void SimMachine::setAcLine(AcLine ac) {
+    std::lock_guard lock(mutex_);
+    battery_.ac = ac;
+}
+
+void SimMachine::setBatteryPresent(bool present) {
+    std::lock_guard lock(mutex_);
+    battery_.present = present;
+}
+
+void SimMachine::setBatteryPercent(std::optional<int> percent) {
+    std::lock_guard lock(mutex_);
+    battery_.percent = percent ? std::optional<int>(std::clamp(*percent, 0, 100)) : std::nullopt;
+}
+
+void SimMachine::setBatteryCharging(bool charging) {
+    std::lock_guard lock(mutex_);
+    battery_.charging = charging;
+}
+
+void SimMachine::setBatteryLifetime(std::optional<uint32_t> seconds) {
+    std::lock_guard lock(mutex_);
+    battery_.lifetime = seconds;
+}
+
+BatteryConfig SimMachine::battery() {
+    std::lock_guard lock(mutex_);
+    return battery_;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/sim/machine_config.h"
+#include "platform/sim/simple_ini.h"
+
+namespace nelvo {
+namespace {
+
+TEST(SimMachineConfig, DefaultsDescribeSeries12OnMainsWithBatteryAt80) {
+    std::ostringstream report;
+    MachineConfig c = parseMachineConfig("", report);
+    EXPECT_EQ(c.backend, Backend::Sim);
+    EXPECT_DOUBLE_EQ(c.clockRate, 1.0);
+    EXPECT_TRUE(c.socket.empty());
+    EXPECT_EQ(c.series, 12u);
+    EXPECT_EQ(c.osMajor, 6u);
+    EXPECT_EQ(c.osMinor, 1u);
+    EXPECT_EQ(c.langId, 0x0409);
+    EXPECT_EQ(c.driverDevice, "dev/Veskio");
+    EXPECT_TRUE(c.battery.present);
+    EXPECT_EQ(c.battery.ac, AcLine::Online);
+    EXPECT_EQ(c.battery.percent, 80);
+    EXPECT_TRUE(report.str().empty());
+}
+
+TEST(SimMachineConfig, ReadsEveryKeyWithoutRegardToCase) {
+    std::ostringstream report;
+    MachineConfig c = parseMachineConfig(R"(
+; a comment
+[PLATFORM]
+Backend=host
+clock_rate = 60.5
+socket=/run/x/nelvo.sock
+[Machine]
+SERIES=9
+os_major=5
+os_minor=2
+wow64=yes
+lang_id=0x0416
+lcid=1046
+cpu_level_count=6
+processors=2
+driver_device=/dev/null
+[battery]
+present=0
+ac=offline
+percent=unknown
+charging=on
+lifetime=5400
+design_capacity=50000
+full_capacity=40000
+[ec]
+1033=28
+1028=4400
+0x10=7
+)", report);
+    EXPECT_TRUE(report.str().empty()) << report.str();
+    EXPECT_EQ(c.backend, Backend::Host);
+    EXPECT_DOUBLE_EQ(c.clockRate, 60.5);
+    EXPECT_EQ(c.socket, "/run/x/nelvo.sock");
+    EXPECT_EQ(c.series, 9u);
+    EXPECT_EQ(c.osMajor, 5u);
+    EXPECT_EQ(c.osMinor, 2u);
+    EXPECT_TRUE(c.wow64);
+    EXPECT_EQ(c.langId, 0x0416);
+    EXPECT_EQ(c.lcid, 1046u);
+    EXPECT_EQ(c.cpuLevelCount, 6);
+    EXPECT_EQ(c.processors, 2);
+    EXPECT_EQ(c.driverDevice, "/dev/null");
+    EXPECT_FALSE(c.battery.present);
+    EXPECT_EQ(c.battery.ac, AcLine::Offline);
+    EXPECT_FALSE(c.battery.percent.has_value());
+    EXPECT_TRUE(c.battery.charging);
+    EXPECT_EQ(c.battery.lifetime, 5400u);
+    EXPECT_EQ(c.battery.designCapacity, 50000u);
+    EXPECT_EQ(c.battery.fullCapacity, 40000u);
+    EXPECT_EQ(c.ecRegisters, (std::map<uint32_t, uint32_t>{{16, 7}, {1028, 4400}, {1033, 28}}));
+}
+
+TEST(SimMachineConfig, BadValuesKeepTheDefaultAndAreReportedByLine) {
+    std::ostringstream report;
+    MachineConfig c = parseMachineConfig(
+        "[platform]\nbackend=cloud\nclock_rate=0\n"
+        "[machine]\nseries=twelve\nlang_id=0x10000\n"
+        "[battery]\npercent=101\nac=maybe\nlifetime=-1\n"
+        "[ec]\n70000=1\n5=65536\n"
+        "[other]\nanything=goes\n[machine]\nunknown_key=1\n",
+        report, "test.ini");
+    EXPECT_EQ(c.backend, Backend::Sim);
+    EXPECT_DOUBLE_EQ(c.clockRate, 1.0);
+    EXPECT_EQ(c.series, 12u);
+    EXPECT_EQ(c.langId, 0x0409);
+    EXPECT_EQ(c.battery.percent, 80);
+    EXPECT_EQ(c.battery.ac, AcLine::Online);
+    EXPECT_FALSE(c.battery.lifetime.has_value());
+    EXPECT_TRUE(c.ecRegisters.empty());
+
+    std::string text = report.str();
+    for (const char* expected : {"test.ini:2:", "test.ini:3:", "test.ini:5:", "test.ini:6:",
+                                 "test.ini:8:", "test.ini:9:", "test.ini:10:", "test.ini:12:",
+                                 "test.ini:13:"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("anything"), std::string::npos);
+    EXPECT_EQ(text.find("unknown_key"), std::string::npos);
+}
+
+TEST(SimMachineConfig, IniReaderSkipsCommentsAndMalformedLines) {
+    auto entries = parseSimpleIni("key=before any section\r\n[ s ]\n;x=1\n# y=2\nno equals sign\n=novalue\n k = v = w \n");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].section, "");
+    EXPECT_EQ(entries[0].value, "before any section");
+    EXPECT_EQ(entries[1].section, "s");
+    EXPECT_EQ(entries[1].key, "k");
+    EXPECT_EQ(entries[1].value, "v = w");
+    EXPECT_EQ(entries[1].line, 7);
+}
+
+TEST(SimMachineConfig, InstalledMachineIniParsesCleanly) {
+    std::ifstream in(NELVO_SOURCE_DIR "/src/platform/sim/machine.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ostringstream report;
+    MachineConfig c = parseMachineConfig(text.str(), report);
+    EXPECT_TRUE(report.str().empty()) << report.str();
+    EXPECT_EQ(c.backend, Backend::Sim);
+    EXPECT_EQ(c.series, 12u);
+    EXPECT_EQ(c.battery.ac, AcLine::Online);
+    EXPECT_EQ(c.battery.percent, 80);
+    EXPECT_TRUE(c.socket.empty());  // nelvo-sim and the tests rely on the default socket
+    EXPECT_EQ(c.ecRegisters.at(1028), 4400u);
+}
+
+TEST(SimMachineConfig, SocketPathComesFromTheConfigOrTheRuntimeFolder) {
+    MachineConfig c;
+    c.socket = "run/ctl.sock";
+    EXPECT_EQ(controlSocketPath(c, "/opt/nelvo"), "/opt/nelvo/run/ctl.sock");
+    c.socket = "/abs/ctl.sock";
+    EXPECT_EQ(controlSocketPath(c, "/opt/nelvo"), "/abs/ctl.sock");
+
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    std::string dir = ::testing::TempDir() + "sim-config-xdg";
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    EXPECT_EQ(controlSocketPath(MachineConfig{}, "/opt/nelvo"),
+              std::filesystem::path(dir) / "nelvo-sim.sock");
+    if (saved) ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SimMachineConfig, MissingFileGivesTheDefaults) {
+    MachineConfig c = loadMachineConfig("/nonexistent/machine.ini");
+    EXPECT_EQ(c.series, 12u);
+}
+
+}  // namespace
+}  // namespace nelvo
