@@ -1,0 +1,776 @@
+#include "platform/linux/registry_file_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace nelvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Key = RegistryFileStore::Key;
+
+constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
+constexpr std::u16string_view kOldHeader = u"REGEDIT4";
+constexpr std::u16string_view kHive = u"HKEY_CURRENT_USER";
+// Far beyond any settings tree; a bigger file is not one of ours.
+constexpr std::size_t kMaxFileSize = 16u << 20;
+
+// ---- text -------------------------------------------------------------------
+
+// Upper case for the letters whose case pairs are one code unit each.
+char16_t foldCase(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if (c == 0x130 || c == 0x131) return c;  // dotted I and dotless i pair with ASCII
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return char16_t(c & ~1u);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c : char16_t(c - 1);
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? char16_t(0x3A3) : char16_t(c - 0x20);
+    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
+    return c;
+}
+
+bool equalNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
+    return true;
+}
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+bool wellFormed(std::u16string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (isHighSurrogate(s[i])) {
+            if (i + 1 >= s.size() || !isLowSurrogate(s[i + 1])) return false;
+            ++i;
+        } else if (isLowSurrogate(s[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasControl(std::u16string_view s) {
+    for (char16_t c : s)
+        if (c < 0x20) return true;
+    return false;
+}
+
+// A key or value name the file can hold on one line and read back unchanged.
+bool validName(std::u16string_view s) { return wellFormed(s) && !hasControl(s); }
+
+// Strict: overlong forms, surrogates, values above U+10FFFF and truncated
+// sequences make the whole text invalid.
+bool decodeUtf8(std::string_view in, std::u16string& out) {
+    std::size_t i = 0;
+    while (i < in.size()) {
+        auto b = static_cast<unsigned char>(in[i]);
+        char32_t cp;
+        std::size_t len;
+        if (b < 0x80) { cp = b; len = 1; }
+        else if (b >= 0xC2 && b <= 0xDF) { cp = b & 0x1F; len = 2; }
+        else if (b >= 0xE0 && b <= 0xEF) { cp = b & 0x0F; len = 3; }
+        else if (b >= 0xF0 && b <= 0xF4) { cp = b & 0x07; len = 4; }
+        else return false;
+        if (i + len > in.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cb = static_cast<unsigned char>(in[i + k]);
+            if ((cb & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cb & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += len;
+    }
+    return true;
+}
+
+// The input is well-formed: the store writes only validated names and texts.
+std::string encodeUtf8(std::u16string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t cp = in[i];
+        if (isHighSurrogate(in[i]) && i + 1 < in.size() && isLowSurrogate(in[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (cp >> 18)));
+            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string ascii(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The file's bytes as text: UTF-16LE after its byte-order mark, else UTF-8
+// (with or without a byte-order mark).
+bool decodeFile(const std::string& bytes, std::u16string& text) {
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+        if (bytes.size() % 2 != 0) return false;
+        for (std::size_t i = 2; i < bytes.size(); i += 2)
+            text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+        return wellFormed(text);
+    }
+    std::string_view view(bytes);
+    if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+    return decodeUtf8(view, text);
+}
+
+// ---- the tree ---------------------------------------------------------------
+
+// Splits "a\b\c" into its names; empty for the root. False for an empty name
+// ("a\\b", "\a", "a\") or one the file cannot hold.
+bool splitKeyPath(std::u16string_view path, std::vector<std::u16string>& parts) {
+    parts.clear();
+    if (path.empty()) return true;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = path.find(u'\\', start);
+        std::u16string_view part =
+            path.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos
+                                                                 : end - start);
+        if (part.empty() || !validName(part)) return false;
+        parts.emplace_back(part);
+        if (end == std::u16string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+std::optional<std::size_t> findKey(const std::vector<Key>& keys, std::u16string_view path) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (equalNoCase(keys[i].path, path)) return i;
+    return std::nullopt;
+}
+
+// Creates the missing keys along the path, parents first; returns the key's
+// index. keys[0] is always the root.
+std::size_t ensureKey(std::vector<Key>& keys, const std::vector<std::u16string>& parts) {
+    std::size_t index = 0;
+    std::u16string asGiven;
+    for (const auto& part : parts) {
+        if (!asGiven.empty()) asGiven += u'\\';
+        asGiven += part;
+        if (auto found = findKey(keys, asGiven)) {
+            index = *found;
+            continue;
+        }
+        Key key;
+        key.path = keys[index].path.empty() ? part : keys[index].path + u'\\' + part;
+        keys.push_back(std::move(key));
+        index = keys.size() - 1;
+    }
+    return index;
+}
+
+// Removes a key and everything below it (a "[-...]" line).
+void deleteKey(std::vector<Key>& keys, std::u16string_view path) {
+    std::erase_if(keys, [&](const Key& k) {
+        if (k.path.empty() || k.path.size() < path.size()) return false;
+        if (k.path.size() > path.size() && k.path[path.size()] != u'\\') return false;
+        return equalNoCase(std::u16string_view(k.path).substr(0, path.size()), path);
+    });
+}
+
+RegistryFileStore::NamedValue* findValue(Key& key, std::u16string_view name) {
+    for (auto& v : key.values)
+        if (equalNoCase(v.name, name)) return &v;
+    return nullptr;
+}
+
+// ---- writing the file -------------------------------------------------------
+
+void appendQuoted(std::u16string& out, std::u16string_view s) {
+    out += u'"';
+    for (char16_t c : s) {
+        if (c == u'\\' || c == u'"') out += u'\\';
+        out += c;
+    }
+    out += u'"';
+}
+
+// The data of a REG_SZ as text, when "text" in the file reads back the same bytes.
+std::optional<std::u16string> dataAsText(const std::vector<uint8_t>& data) {
+    if (data.size() % 2 != 0) return std::nullopt;
+    std::u16string text;
+    for (std::size_t i = 0; i < data.size(); i += 2) text.push_back(char16_t(data[i] | (data[i + 1] << 8)));
+    if (!wellFormed(text) || hasControl(text)) return std::nullopt;
+    return text;
+}
+
+void appendHexData(std::u16string& out, const std::vector<uint8_t>& data) {
+    static const char digits[] = "0123456789abcdef";
+    std::size_t lineStart = out.rfind(u'\n') + 1;  // npos + 1 == 0
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        out += char16_t(digits[data[i] >> 4]);
+        out += char16_t(digits[data[i] & 15]);
+        if (i + 1 == data.size()) break;
+        out += u',';
+        // Lines of at most 80 columns, continued with a backslash, as exported.
+        if (out.size() - lineStart > 76) {
+            out += u"\\\n  ";
+            lineStart = out.size() - 2;
+        }
+    }
+}
+
+void appendValue(std::u16string& out, const RegistryFileStore::NamedValue& v) {
+    if (v.name.empty()) out += u'@';
+    else appendQuoted(out, v.name);
+    out += u'=';
+    const auto& data = v.value.data;
+    const auto type = static_cast<uint32_t>(v.value.type);
+    if (v.value.type == RegType::Dword && data.size() == 4) {
+        char buf[16];
+        uint32_t n = data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t(data[3]) << 24);
+        std::snprintf(buf, sizeof buf, "dword:%08x", n);
+        out += ascii(buf);
+    } else if (auto text = v.value.type == RegType::Sz ? dataAsText(data) : std::nullopt) {
+        appendQuoted(out, *text);
+    } else {
+        char buf[24];
+        if (type == 3) std::snprintf(buf, sizeof buf, "hex:");
+        else std::snprintf(buf, sizeof buf, "hex(%x):", type);
+        out += ascii(buf);
+        appendHexData(out, data);
+    }
+    out += u'\n';
+}
+
+std::string formatFile(const std::vector<Key>& keys) {
+    std::u16string out;
+    out += kHeader;
+    out += u"\n; The current user's settings, written as UTF-8 without a byte-order mark.\n\n";
+    // Each key followed by a blank line, in the order the keys were created.
+    for (const auto& key : keys) {
+        if (key.path.empty() && key.values.empty()) continue;  // the root is implied
+        out += u'[';
+        out += kHive;
+        if (!key.path.empty()) out += u'\\' + key.path;
+        out += u"]\n";
+        for (const auto& v : key.values) appendValue(out, v);
+        out += u'\n';
+    }
+    return encodeUtf8(out);
+}
+
+// ---- reading the file -------------------------------------------------------
+
+struct ParseError {
+    std::size_t line;
+    std::string why;
+};
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::u16string_view trim(std::u16string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool startsWithNoCase(std::u16string_view s, std::u16string_view prefix) {
+    return s.size() >= prefix.size() && equalNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+int hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// A number of 1 to 8 hexadecimal digits making up all of s.
+std::optional<uint32_t> parseHexNumber(std::u16string_view s) {
+    if (s.empty() || s.size() > 8) return std::nullopt;
+    uint32_t n = 0;
+    for (char16_t c : s) {
+        int d = hexDigit(c);
+        if (d < 0) return std::nullopt;
+        n = (n << 4) | uint32_t(d);
+    }
+    return n;
+}
+
+// A quoted text starting at s[pos] == '"', with \\ and \" as the only escapes;
+// pos ends after the closing quote.
+std::optional<std::u16string> parseQuoted(std::u16string_view s, std::size_t& pos) {
+    std::u16string out;
+    for (++pos; pos < s.size(); ++pos) {
+        char16_t c = s[pos];
+        if (c == u'"') {
+            ++pos;
+            return out;
+        }
+        if (c == u'\\') {
+            if (++pos >= s.size() || (s[pos] != u'\\' && s[pos] != u'"')) return std::nullopt;
+            c = s[pos];
+        }
+        out += c;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> parseHexBytes(std::u16string_view s) {
+    std::vector<uint8_t> out;
+    s = trim(s);
+    if (s.empty()) return out;
+    while (true) {
+        std::size_t comma = s.find(u',');
+        auto item = trim(s.substr(0, comma));
+        if (item.size() > 2) return std::nullopt;
+        auto n = parseHexNumber(item);
+        if (!n) return std::nullopt;
+        out.push_back(uint8_t(*n));
+        if (comma == std::u16string_view::npos) return out;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+class Parser {
+public:
+    explicit Parser(std::u16string_view text) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(u'\n', start);
+            if (end == std::u16string_view::npos) end = text.size();
+            auto line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+            lines_.push_back(line);
+            start = end + 1;
+        }
+    }
+
+    std::optional<ParseError> parse(std::vector<Key>& keys) {
+        if (lines_.empty() || (trim(lines_[0]) != kHeader && trim(lines_[0]) != kOldHeader))
+            return ParseError{1, "the first line is not \"Windows Registry Editor Version 5.00\""};
+        std::optional<std::size_t> current;
+        for (next_ = 1; next_ < lines_.size();) {
+            std::size_t lineNo = next_ + 1;
+            auto line = trim(lines_[next_++]);
+            if (line.empty() || line.front() == u';') continue;
+            std::optional<std::string> error;
+            if (line.front() == u'[') error = section(line, keys, current);
+            else if (!current) error = "a value outside a key";
+            else error = value(line, keys[*current]);
+            if (error) return ParseError{lineNo, *error};
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> section(std::u16string_view line, std::vector<Key>& keys,
+                                       std::optional<std::size_t>& current) {
+        if (line.back() != u']') return "a key line without its closing ]";
+        auto inner = line.substr(1, line.size() - 2);
+        bool remove = !inner.empty() && inner.front() == u'-';
+        if (remove) inner.remove_prefix(1);
+        if (!startsWithNoCase(inner, kHive)) return "a key outside HKEY_CURRENT_USER";
+        inner.remove_prefix(kHive.size());
+        std::vector<std::u16string> parts;
+        if (!inner.empty()) {
+            if (inner.front() != u'\\') return "a key outside HKEY_CURRENT_USER";
+            inner.remove_prefix(1);
+            if (inner.empty() || !splitKeyPath(inner, parts)) return "an empty or invalid key name";
+        }
+        if (remove) {
+            if (parts.empty()) return "the whole tree cannot be deleted";
+            deleteKey(keys, inner);
+            current.reset();
+        } else {
+            current = ensureKey(keys, parts);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> value(std::u16string_view line, Key& key) {
+        std::size_t pos = 0;
+        std::u16string name;
+        if (line.front() == u'@') {
+            pos = 1;
+        } else if (line.front() == u'"') {
+            auto quoted = parseQuoted(line, pos);
+            if (!quoted) return "an unterminated name or an unknown escape";
+            name = std::move(*quoted);
+        } else {
+            return "a line that is neither a key nor a value";
+        }
+        if (!validName(name)) return "an invalid value name";
+        auto rest = trim(line.substr(pos));
+        if (rest.empty() || rest.front() != u'=') return "a value without =";
+        rest = trim(rest.substr(1));
+
+        if (rest == u"-") {
+            std::erase_if(key.values, [&](const auto& v) { return equalNoCase(v.name, name); });
+            return std::nullopt;
+        }
+        RegValue parsed;
+        if (!rest.empty() && rest.front() == u'"') {
+            pos = 0;
+            auto text = parseQuoted(rest, pos);
+            if (!text || !trim(rest.substr(pos)).empty())
+                return "an unterminated text or an unknown escape";
+            parsed = RegValue::sz(*text);
+        } else if (startsWithNoCase(rest, u"dword:")) {
+            auto n = parseHexNumber(rest.substr(6));
+            if (!n) return "a dword that is not 1 to 8 hexadecimal digits";
+            parsed = RegValue::dword(*n);
+        } else if (startsWithNoCase(rest, u"hex")) {
+            auto error = hexValue(rest.substr(3), parsed);
+            if (error) return error;
+        } else {
+            return "an unknown value type";
+        }
+        if (auto* existing = findValue(key, name)) existing->value = std::move(parsed);
+        else key.values.push_back({std::move(name), std::move(parsed)});
+        return std::nullopt;
+    }
+
+    // After "hex": ":" for type 3, or "(N):" with N in hexadecimal, then bytes;
+    // a trailing backslash continues the bytes on the next line.
+    std::optional<std::string> hexValue(std::u16string_view rest, RegValue& parsed) {
+        uint32_t type = 3;
+        if (!rest.empty() && rest.front() == u'(') {
+            auto close = rest.find(u')');
+            auto n = close == std::u16string_view::npos ? std::nullopt
+                                                        : parseHexNumber(rest.substr(1, close - 1));
+            if (!n) return "an invalid hex(type)";
+            type = *n;
+            rest.remove_prefix(close + 1);
+        }
+        if (rest.empty() || rest.front() != u':') return "hex without :";
+        std::u16string bytes(rest.substr(1));
+        while (!bytes.empty() && bytes.back() == u'\\') {
+            bytes.pop_back();
+            if (next_ >= lines_.size()) return "a continued value at the end of the file";
+            bytes += trim(lines_[next_++]);
+        }
+        auto data = parseHexBytes(bytes);
+        if (!data) return "invalid hexadecimal bytes";
+        parsed.type = static_cast<RegType>(type);
+        parsed.data = std::move(*data);
+        return std::nullopt;
+    }
+
+    std::vector<std::u16string_view> lines_;
+    std::size_t next_ = 0;
+};
+
+// ---- files ------------------------------------------------------------------
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+void report(const std::string& message) {
+    std::string line = "nelvo: " + message + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// Creates the folder and its missing parents, each 0700.
+bool ensureFolder(const fs::path& dir, int& error) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        error = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT) {
+        error = errno;
+        return false;
+    }
+    fs::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir && !ensureFolder(parent, error)) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Replaces the file so that a crash at any moment leaves the old or the new
+// one: a new file beside it, flushed, then renamed over it.
+bool replaceFile(const fs::path& target, const std::string& bytes, std::string& why) {
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    int error = 0;
+    if (!ensureFolder(dir, error)) {
+        why = "cannot create the folder " + dir.string() + ": " + errnoText(error);
+        return false;
+    }
+    std::string temp = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
+    // mkostemp opens with O_CREAT | O_EXCL under a random name, mode 0600.
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot create a file in " + dir.string() + ": " + errnoText(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        why = "cannot write " + target.string() + ": " + errnoText(savedErrno);
+        return false;
+    }
+    // Make the rename itself durable. The new file is in place either way, so
+    // a failure here does not make the change a failure.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Renames without ever replacing an existing file.
+bool renameNoReplace(const fs::path& from, const fs::path& to, int& error) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        error = errno;
+        return false;
+    }
+    // Filesystems without RENAME_NOREPLACE: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Moves an unparseable file to "<name>.corrupt-YYYYMMDD-HHMMSS[.N]".
+std::optional<fs::path> moveAside(const fs::path& file, int& error) {
+    const std::string base = file.string() + ".corrupt-" + timeStamp();
+    for (int n = 0; n < 1000; ++n) {
+        fs::path candidate = n == 0 ? base : base + "." + std::to_string(n);
+        if (renameNoReplace(file, candidate, error)) return candidate;
+        if (error != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+enum class ReadResult { Missing, Read, Unreadable };
+
+ReadResult readFile(const fs::path& file, std::string& bytes, int& error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return ReadResult::Unreadable;
+    }
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return ReadResult::Unreadable;
+        }
+        if (n == 0) break;
+        bytes.append(buf, std::size_t(n));
+        if (bytes.size() > kMaxFileSize) break;  // parsing refuses it
+    }
+    ::close(fd);
+    return ReadResult::Read;
+}
+
+}  // namespace
+
+RegistryFileStore::RegistryFileStore(std::filesystem::path file) : file_(std::move(file)) {
+    keys_.push_back(Key{});  // the root
+    load();
+}
+
+std::filesystem::path RegistryFileStore::defaultPath() {
+    fs::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string homeDir = home && *home ? home : "";
+        if (homeDir.empty()) {
+            struct passwd pw {};
+            struct passwd* result = nullptr;
+            char buf[4096];
+            if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &result) == 0 && result)
+                homeDir = result->pw_dir;
+        }
+        config = fs::path(homeDir) / ".config";
+    }
+    return config / "nelvo" / "registry.reg";
+}
+
+std::filesystem::path RegistryFileStore::path() const { return file_; }
+
+void RegistryFileStore::load() {
+    std::string bytes;
+    int error = 0;
+    switch (readFile(file_, bytes, error)) {
+    case ReadResult::Missing:
+        return;
+    case ReadResult::Unreadable:
+        // Neither parsed nor moved: a permission problem is not damage, and
+        // the file must not be replaced by an empty tree.
+        writable_ = false;
+        report("the settings file " + file_.string() + " cannot be read (" + errnoText(error) +
+               "); it is left in place, the settings start empty and no change will be saved");
+        return;
+    case ReadResult::Read:
+        break;
+    }
+
+    std::optional<ParseError> failure;
+    std::u16string text;
+    std::vector<Key> keys{Key{}};
+    if (bytes.size() > kMaxFileSize) failure = ParseError{0, "the file is too large"};
+    else if (!decodeFile(bytes, text)) failure = ParseError{0, "the file is neither UTF-8 nor UTF-16LE"};
+    else failure = Parser(text).parse(keys);
+
+    if (!failure) {
+        keys_ = std::move(keys);
+        return;
+    }
+    std::string why = failure->line ? "line " + std::to_string(failure->line) + ": " + failure->why
+                                    : failure->why;
+    if (auto aside = moveAside(file_, error)) {
+        report("the settings file " + file_.string() + " cannot be parsed (" + why +
+               "); it was moved to " + aside->string() + " and the settings start empty");
+    } else {
+        writable_ = false;
+        report("the settings file " + file_.string() + " cannot be parsed (" + why +
+               ") nor moved aside (" + errnoText(error) +
+               "); it is left in place, the settings start empty and no change will be saved");
+    }
+}
+
+bool RegistryFileStore::save() {
+    if (!writable_) return false;
+    std::string why;
+    if (replaceFile(file_, formatFile(keys_), why)) {
+        saveFailureReported_ = false;
+        return true;
+    }
+    // Once until the next success: a failing disk must not flood the output.
+    if (!saveFailureReported_) report("the settings were not saved: " + why);
+    saveFailureReported_ = true;
+    return false;
+}
+
+bool RegistryFileStore::createKey(const std::u16string& keyPath) {
+    std::vector<std::u16string> parts;
+    if (!splitKeyPath(keyPath, parts)) return false;
+    std::lock_guard lock(mutex_);
+    if (findKey(keys_, keyPath)) return true;
+    std::vector<Key> before = keys_;
+    ensureKey(keys_, parts);
+    if (save()) return true;
+    keys_ = std::move(before);  // what reads back is what is on disk
+    return false;
+}
+
+bool RegistryFileStore::keyExists(const std::u16string& keyPath) {
+    std::lock_guard lock(mutex_);
+    return findKey(keys_, keyPath).has_value();
+}
+
+std::optional<RegValue> RegistryFileStore::queryValue(const std::u16string& keyPath,
+                                                      const std::u16string& valueName) {
+    std::lock_guard lock(mutex_);
+    auto index = findKey(keys_, keyPath);
+    if (!index) return std::nullopt;
+    const NamedValue* v = findValue(keys_[*index], valueName);
+    if (!v) return std::nullopt;
+    return v->value;
+}
+
+bool RegistryFileStore::setValue(const std::u16string& keyPath, const std::u16string& valueName,
+                                 const RegValue& value) {
+    if (!validName(valueName)) return false;
+    std::lock_guard lock(mutex_);
+    auto index = findKey(keys_, keyPath);
+    if (!index) return false;
+    Key& key = keys_[*index];
+    if (NamedValue* existing = findValue(key, valueName)) {
+        if (existing->value == value) return true;  // already on disk
+        RegValue old = std::exchange(existing->value, value);
+        if (save()) return true;
+        existing->value = std::move(old);
+        return false;
+    }
+    key.values.push_back({valueName, value});
+    if (save()) return true;
+    key.values.pop_back();
+    return false;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,595 @@
+#include "platform/linux/registry_file_store.h"
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace nelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::u16string kMain = u"Software\\VeskAP\\Tamber";
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+RegValue raw(RegType type, std::vector<uint8_t> data) {
+    RegValue v;
+    v.type = type;
+    v.data = std::move(data);
+    return v;
+}
+
+// Texts of this file are BMP only.
+std::string utf8(std::u16string_view s) {
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf16leWithBom(std::u16string_view s) {
+    std::string out = "\xFF\xFE";
+    for (char16_t c : s) {
+        out += char(c & 0xFF);
+        out += char(c >> 8);
+    }
+    return out;
+}
+
+std::u16string crlf(std::u16string_view s) {
+    std::u16string out;
+    for (char16_t c : s) {
+        if (c == u'\n') out += u'\r';
+        out += c;
+    }
+    return out;
+}
+
+// Root ignores file permissions; this thread stops doing so while it lives
+// (capabilities are per thread), so a read-only folder refuses writes.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced() {
+        if (::geteuid() != 0) return;
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionsEnforced() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool effective() const { return ::geteuid() != 0 || active_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+class RegistryFileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/nelvo-registry-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        file_ = dir_ / "nelvo" / "registry.reg";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
+            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    std::string fileText() const { return readBytes(file_); }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(RegistryFileStoreTest, ValuesReadBackExactlyAfterReloading) {
+    const std::u16string nul(u"a\0b", 3);
+    const std::u16string terminated(u"ab\0", 3);
+    struct Case {
+        std::u16string name;
+        RegValue value;
+        const char* line;  // as it must appear in the file
+    } cases[] = {
+        {u"profile", RegValue::dword(12), "\"profile\"=dword:0000000c"},
+        {u"max", RegValue::dword(0xFFFFFFFF), "\"max\"=dword:ffffffff"},
+        {u"InstallStatus", RegValue::sz(u"None"), "\"InstallStatus\"=\"None\""},
+        {u"empty", RegValue::sz(u""), "\"empty\"=\"\""},
+        {u"odd", raw(RegType::Sz, {0x41}), "\"odd\"=hex(1):41"},
+        {u"nul", RegValue::sz(nul), "\"nul\"=hex(1):61,00,00,00,62,00"},
+        {u"terminated", RegValue::sz(terminated), "\"terminated\"=hex(1):61,00,62,00,00,00"},
+        {u"quotes", RegValue::sz(u"C:\\\"x\"\\"), "\"quotes\"=\"C:\\\\\\\"x\\\"\\\\\""},
+        {u"text", RegValue::sz(u"Zoë Ωμέγα 日本"), "\"text\"=\"Zoë Ωμέγα 日本\""},
+        {u"pair", RegValue::sz(u"\U0001F600"), "\"pair\"=\"\U0001F600\""},
+        {u"lone", raw(RegType::Sz, {0x00, 0xD8}), "\"lone\"=hex(1):00,d8"},
+        {u"newline", RegValue::sz(u"a\nb"), "\"newline\"=hex(1):61,00,0a,00,62,00"},
+        {u"na\"me\\x", RegValue::dword(1), "\"na\\\"me\\\\x\"=dword:00000001"},
+        {u"", RegValue::dword(7), "@=dword:00000007"},
+        {u"short", raw(RegType::Dword, {1, 2, 3}), "\"short\"=hex(4):01,02,03"},
+        {u"binary", raw(static_cast<RegType>(3), {0xDE, 0xAD}), "\"binary\"=hex:de,ad"},
+        {u"long", RegValue::sz(std::u16string(60, u'\n')), nullptr},
+    };
+    {
+        RegistryFileStore store(file_);
+        ASSERT_TRUE(store.createKey(kMain));
+        for (const auto& c : cases) ASSERT_TRUE(store.setValue(kMain, c.name, c.value)) << utf8(c.name);
+    }
+    const std::string text = fileText();
+    RegistryFileStore reloaded(file_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf8(c.name));
+        EXPECT_EQ(reloaded.queryValue(kMain, c.name), c.value);
+        if (c.line) {
+            EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
+        }
+    }
+    // Long data continue on further lines, as exported, within 80 columns.
+    std::istringstream lines(text);
+    int continued = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        continued += line.starts_with("  ");
+    }
+    EXPECT_GE(continued, 3);
+}
+
+TEST_F(RegistryFileStoreTest, FileKeepsTheExportLayoutAndTheOrderOfCreation) {
+    RegistryFileStore store(file_);
+    ASSERT_TRUE(store.createKey(kMain));
+    ASSERT_TRUE(store.setValue(kMain, u"InstallStatus", RegValue::sz(u"None")));
+    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    ASSERT_TRUE(store.createKey(kMain + u"\\Normal"));
+    ASSERT_TRUE(store.createKey(kMain + u"\\HighPerformance"));
+    ASSERT_TRUE(store.setValue(kMain + u"\\Normal", u"brightness", RegValue::dword(5)));
+    // A changed value keeps its place, so successive files differ only there.
+    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
+    ASSERT_TRUE(store.setValue(u"", u"top", RegValue::dword(3)));
+
+    EXPECT_EQ(fileText(),
+              "Windows Registry Editor Version 5.00\n"
+              "; The current user's settings, written as UTF-8 without a byte-order mark.\n"
+              "\n"
+              "[HKEY_CURRENT_USER]\n"
+              "\"top\"=dword:00000003\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\VeskAP]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber]\n"
+              "\"InstallStatus\"=\"None\"\n"
+              "\"profile\"=dword:00000002\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber\\Normal]\n"
+              "\"brightness\"=dword:00000005\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber\\HighPerformance]\n"
+              "\n");
+    RegistryFileStore reloaded(file_);
+    EXPECT_EQ(reloaded.queryValue(u"", u"top"), RegValue::dword(3));
+    EXPECT_TRUE(reloaded.keyExists(kMain + u"\\HighPerformance"));
+}
+
+TEST_F(RegistryFileStoreTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
+    RegistryFileStore store(file_);
+    ASSERT_TRUE(store.createKey(kMain));
+    EXPECT_TRUE(store.keyExists(u"SOFTWARE\\veskap\\tAMBER"));
+    ASSERT_TRUE(store.createKey(u"software\\VESKAP\\tamber\\Normal"));
+    ASSERT_TRUE(store.setValue(u"SOFTWARE\\VeskAP\\TAMBER", u"Profile", RegValue::dword(1)));
+    ASSERT_TRUE(store.setValue(kMain, u"PROFILE", RegValue::dword(2)));
+    EXPECT_EQ(store.queryValue(u"software\\veskap\\tamber", u"profile"), RegValue::dword(2));
+
+    // Letters beyond ASCII fold too; different letters stay different.
+    ASSERT_TRUE(store.createKey(u"Ärger\\Мир\\ΩΜΕΓΑ\\Łódź"));
+    EXPECT_TRUE(store.keyExists(u"äRGER\\мИР\\ωμεγα\\łÓDŹ"));
+    ASSERT_TRUE(store.setValue(u"Ärger", u"ÿ", RegValue::dword(3)));
+    EXPECT_EQ(store.queryValue(u"ärger", u"Ÿ"), RegValue::dword(3));
+    EXPECT_FALSE(store.keyExists(u"Arger"));
+    EXPECT_FALSE(store.queryValue(u"Ärger", u"y"));
+    ASSERT_TRUE(store.createKey(u"I"));
+    EXPECT_FALSE(store.keyExists(u"ı"));
+
+    const std::string text = fileText();
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber\\Normal]\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Profile\"=dword:00000002\n"), std::string::npos);
+    EXPECT_EQ(text.find("PROFILE"), std::string::npos);
+    EXPECT_EQ(text.find("SOFTWARE"), std::string::npos);
+    EXPECT_EQ(text.find("VESKAP"), std::string::npos);
+
+    RegistryFileStore reloaded(file_);
+    EXPECT_EQ(reloaded.queryValue(u"SOFTWARE\\VESKAP\\TAMBER", u"pRoFiLe"), RegValue::dword(2));
+    EXPECT_TRUE(reloaded.keyExists(u"ärger\\мир\\ωμεγα\\ŁÓDŹ"));
+}
+
+TEST_F(RegistryFileStoreTest, ChangesToMissingKeysAndInvalidNamesAreRefusedWithoutWriting) {
+    RegistryFileStore store(file_);
+    EXPECT_FALSE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_FALSE(store.keyExists(u"Software"));
+    EXPECT_FALSE(store.queryValue(kMain, u"profile"));
+
+    for (const std::u16string& bad :
+         {std::u16string(u"\\Software"), std::u16string(u"Software\\"), std::u16string(u"a\\\\b"),
+          std::u16string(u"a\nb"), std::u16string(u"a\tb"), std::u16string(1, char16_t(0xD800))})
+        EXPECT_FALSE(store.createKey(bad)) << utf8(bad);
+    EXPECT_FALSE(fs::exists(file_));
+
+    ASSERT_TRUE(store.createKey(kMain));
+    EXPECT_TRUE(store.keyExists(u"Software"));
+    EXPECT_TRUE(store.keyExists(u"Software\\VeskAP"));
+    const std::string before = fileText();
+    for (const std::u16string& bad : {std::u16string(u"a\nb"), std::u16string(u"a\rb"),
+                                      std::u16string(u"x\0", 2), std::u16string(1, char16_t(0xDC00))})
+        EXPECT_FALSE(store.setValue(kMain, bad, RegValue::dword(1))) << utf8(bad);
+    EXPECT_EQ(fileText(), before);
+}
+
+TEST_F(RegistryFileStoreTest, FileIsPrivateAndNoTemporaryFileRemains) {
+    file_ = dir_ / "config" / "nelvo" / "registry.reg";
+    RegistryFileStore store(file_);
+    EXPECT_EQ(store.path(), file_);
+    ASSERT_TRUE(store.createKey(kMain));
+    for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(i)));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const fs::path& folder : {dir_ / "config", dir_ / "config" / "nelvo"}) {
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFileStoreTest, HandWrittenFilesInEveryEncodingAreRead) {
+    const std::u16string text =
+        u"Windows Registry Editor Version 5.00\n"
+        u"\n"
+        u"; written by hand; the child comes before its parents\n"
+        u"[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber\\Normal]\n"
+        u"\"brightness\"=dword:00000005\n"
+        u"\n"
+        u"[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber]\n"
+        u"\"InstallStatus\"=\"Séries 7 \\\"β\\\" C:\\\\\"\n"
+        u"\"profile\"=DWORD:0000000C\n"
+        u"@=\"default\"\n"
+        u"\"blob\"=hex:00,01,\\\n"
+        u"  02,03\n"
+        u"\"stamp\"=hex(1):4e,00,6f,\\\n"
+        u"  00,6e\n"
+        u"\"Gone\"=dword:1\n"
+        u"\"gone\"=-\n"
+        u"\n"
+        u"[HKEY_CURRENT_USER\\Software\\Old]\n"
+        u"\"x\"=dword:1\n"
+        u"[HKEY_CURRENT_USER\\Software\\Old\\Child]\n"
+        u"\n"
+        u"[-HKEY_CURRENT_USER\\Software\\OLD]\n"
+        u"\n"
+        u"[hkey_current_user\\software\\veskap\\tamber]\n"
+        u"\t\"Profile\" = dword:d  \n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } encodings[] = {
+        {"UTF-8", utf8(text)},
+        {"UTF-8 with BOM and CRLF", "\xEF\xBB\xBF" + utf8(crlf(text))},
+        {"UTF-16LE with BOM and CRLF", utf16leWithBom(crlf(text))},
+    };
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.name);
+        fs::create_directories(file_.parent_path());
+        writeBytes(file_, e.bytes);
+        testing::internal::CaptureStderr();
+        {
+            RegistryFileStore store(file_);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(store.queryValue(kMain + u"\\normal", u"brightness"), RegValue::dword(5));
+            EXPECT_EQ(store.queryValue(kMain, u"InstallStatus"), RegValue::sz(u"Séries 7 \"β\" C:\\"));
+            EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(13));
+            EXPECT_EQ(store.queryValue(kMain, u""), RegValue::sz(u"default"));
+            EXPECT_EQ(store.queryValue(kMain, u"blob"), raw(static_cast<RegType>(3), {0, 1, 2, 3}));
+            EXPECT_EQ(store.queryValue(kMain, u"stamp"), raw(RegType::Sz, {0x4E, 0, 0x6F, 0, 0x6E}));
+            EXPECT_FALSE(store.queryValue(kMain, u"gone"));
+            EXPECT_FALSE(store.keyExists(u"Software\\Old"));
+            EXPECT_FALSE(store.keyExists(u"Software\\Old\\Child"));
+            // The next change writes the whole tree back in the store's own form.
+            ASSERT_TRUE(store.setValue(kMain, u"profileAC", RegValue::dword(1)));
+        }
+        const std::string rewritten = fileText();
+        EXPECT_TRUE(rewritten.starts_with("Windows Registry Editor Version 5.00\n;"));
+        EXPECT_NE(rewritten.find("\"profile\"=dword:0000000d\n"), std::string::npos) << rewritten;
+        EXPECT_LT(rewritten.find("\\Tamber]"), rewritten.find("\\Tamber\\Normal]"));
+        RegistryFileStore reloaded(file_);
+        EXPECT_EQ(reloaded.queryValue(kMain, u"InstallStatus"), RegValue::sz(u"Séries 7 \"β\" C:\\"));
+        EXPECT_EQ(reloaded.queryValue(kMain, u"stamp"), raw(RegType::Sz, {0x4E, 0, 0x6F, 0, 0x6E}));
+        EXPECT_EQ(reloaded.queryValue(kMain, u"profileAC"), RegValue::dword(1));
+    }
+}
+
+TEST_F(RegistryFileStoreTest, UnparseableFilesAreMovedAsideUnchanged) {
+    const std::string h = "Windows Registry Editor Version 5.00\n\n";
+    const std::string k = h + "[HKEY_CURRENT_USER\\Software]\n";
+    const struct {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"no header", "[HKEY_CURRENT_USER\\Software]\n"},
+        {"other version", "Windows Registry Editor Version 4.00\n"},
+        {"value outside a key", h + "\"a\"=dword:1\n"},
+        {"other hive", h + "[HKEY_LOCAL_MACHINE\\Software]\n"},
+        {"hive prefix only", h + "[HKEY_CURRENT_USERS\\Software]\n"},
+        {"empty key name", h + "[HKEY_CURRENT_USER\\a\\\\b]\n"},
+        {"trailing backslash", h + "[HKEY_CURRENT_USER\\]\n"},
+        {"no closing bracket", h + "[HKEY_CURRENT_USER\\a\n"},
+        {"deleting everything", h + "[-HKEY_CURRENT_USER]\n"},
+        {"nine dword digits", k + "\"a\"=dword:123456789\n"},
+        {"dword not hex", k + "\"a\"=dword:xyz\n"},
+        {"empty dword", k + "\"a\"=dword:\n"},
+        {"unterminated text", k + "\"a\"=\"abc\n"},
+        {"unknown escape", k + "\"a\"=\"a\\nb\"\n"},
+        {"words after text", k + "\"a\"=\"x\" y\n"},
+        {"unterminated name", k + "\"a=dword:1\n"},
+        {"bare name", k + "profile=dword:1\n"},
+        {"no value", k + "\"a\"\n"},
+        {"bad hex digit", k + "\"a\"=hex:1g\n"},
+        {"three hex digits", k + "\"a\"=hex:123\n"},
+        {"empty hex item", k + "\"a\"=hex:01,,02\n"},
+        {"bad hex type", k + "\"a\"=hex(z):01\n"},
+        {"continued at the end", k + "\"a\"=hex:01,\\\n"},
+        {"unknown type", k + "\"a\"=qword:1\n"},
+        {"invalid UTF-8", k + "\"\xFF\"=dword:1\n"},
+        {"encoded surrogate", k + "\"\xED\xA0\x80\"=dword:1\n"},
+        {"odd UTF-16", utf16leWithBom(u"Windows Registry Editor Version 5.00\n") + "x"},
+        {"lone UTF-16 surrogate", utf16leWithBom(u"Windows Registry Editor Version 5.00\n\xD800")},
+    };
+    const std::regex asideName(R"(registry\.reg\.corrupt-\d{8}-\d{6})");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path folder = dir_ / std::to_string(n++);
+        const fs::path file = folder / "registry.reg";
+        fs::create_directories(folder);
+        writeBytes(file, c.bytes);
+        testing::internal::CaptureStderr();
+        RegistryFileStore store(file);
+        const std::string message = testing::internal::GetCapturedStderr();
+
+        EXPECT_FALSE(fs::exists(file));
+        const auto names = namesIn(folder);
+        ASSERT_EQ(names.size(), 1u);
+        const std::string aside = *names.begin();
+        EXPECT_TRUE(std::regex_match(aside, asideName)) << aside;
+        EXPECT_EQ(readBytes(folder / aside), c.bytes);
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find((folder / aside).string()), std::string::npos) << message;
+        EXPECT_FALSE(store.keyExists(u"Software"));
+    }
+}
+
+TEST_F(RegistryFileStoreTest, MovingAsideNeverReplacesAnEarlierCorruptFile) {
+    fs::create_directories(file_.parent_path());
+    // Earlier files under every name the next few seconds could give.
+    std::set<std::string> decoys;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 1; t <= now + 5; ++t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        const std::string name = std::string("registry.reg.corrupt-") + stamp;
+        writeBytes(file_.parent_path() / name, "earlier " + name);
+        decoys.insert(name);
+    }
+    writeBytes(file_, "not a settings file\n");
+
+    testing::internal::CaptureStderr();
+    {
+        RegistryFileStore store(file_);
+        const std::string message = testing::internal::GetCapturedStderr();
+        auto names = namesIn(file_.parent_path());
+        for (const auto& d : decoys) {
+            EXPECT_EQ(readBytes(file_.parent_path() / d), "earlier " + d);
+            names.erase(d);
+        }
+        ASSERT_EQ(names.size(), 1u);
+        const std::string aside = *names.begin();
+        EXPECT_TRUE(std::regex_match(aside, std::regex(R"(registry\.reg\.corrupt-\d{8}-\d{6}\.1)"))) << aside;
+        EXPECT_EQ(readBytes(file_.parent_path() / aside), "not a settings file\n");
+        EXPECT_NE(message.find((file_.parent_path() / aside).string()), std::string::npos) << message;
+
+        // The store starts empty and writes a new file beside the moved one.
+        ASSERT_TRUE(store.createKey(kMain));
+        ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(4)));
+        EXPECT_EQ(readBytes(file_.parent_path() / aside), "not a settings file\n");
+    }
+    RegistryFileStore reloaded(file_);
+    EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(4));
+}
+
+TEST_F(RegistryFileStoreTest, FileThatCannotBeReadIsLeftAloneAndNeverReplaced) {
+    fs::create_directories(file_);  // a folder where the file should be
+    writeBytes(file_ / "inside", "kept");
+    testing::internal::CaptureStderr();
+    RegistryFileStore store(file_);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+
+    EXPECT_FALSE(store.createKey(kMain));
+    EXPECT_FALSE(store.keyExists(kMain));
+    EXPECT_EQ(readBytes(file_ / "inside"), "kept");
+    EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFileStoreTest, UnwritableFolderFailsAndRollsBack) {
+    RegistryFileStore store(file_);
+    ASSERT_TRUE(store.createKey(kMain));
+    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    const std::string before = fileText();
+    const fs::path folder = file_.parent_path();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        PermissionsEnforced enforced;
+        if (!enforced.effective()) GTEST_SKIP() << "file permissions cannot be enforced here";
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.setValue(kMain, u"profile", RegValue::dword(2)));
+        EXPECT_FALSE(store.setValue(kMain, u"profileAC", RegValue::dword(2)));
+        EXPECT_FALSE(store.createKey(kMain + u"\\Normal"));
+        const std::string message = testing::internal::GetCapturedStderr();
+        // One report for the run of failures, naming the folder.
+        EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+    // What reads back is what is on disk.
+    EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(1));
+    EXPECT_FALSE(store.queryValue(kMain, u"profileAC"));
+    EXPECT_FALSE(store.keyExists(kMain + u"\\Normal"));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"registry.reg"});
+
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
+    EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"profile"), RegValue::dword(2));
+}
+
+TEST_F(RegistryFileStoreTest, FolderThatCannotBeCreatedFails) {
+    file_ = dir_ / "blocked" / "nelvo" / "registry.reg";
+    RegistryFileStore store(file_);
+    writeBytes(dir_ / "blocked", "a file, not a folder");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.createKey(kMain));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("blocked"), std::string::npos);
+    EXPECT_FALSE(store.keyExists(u"Software"));
+}
+
+// A disk that fills up in the middle of a save: the old file stays whole.
+TEST_F(RegistryFileStoreTest, SaveFailingMidwayLeavesTheOldFileIntact) {
+    RegistryFileStore store(file_);
+    ASSERT_TRUE(store.createKey(kMain));
+    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    const std::string before = fileText();
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = before.size() + 100;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    testing::internal::CaptureStderr();
+    const bool stored = store.setValue(kMain, u"InstallStatus", RegValue::sz(std::u16string(400, u'x')));
+    testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(store.queryValue(kMain, u"InstallStatus"));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
+    EXPECT_FALSE(RegistryFileStore(file_).queryValue(kMain, u"InstallStatus"));
+}
+
+TEST_F(RegistryFileStoreTest, ConcurrentWritersLeaveEveryValueInTheFile) {
+    constexpr uint32_t kEach = 40;
+    RegistryFileStore store(file_);
+    ASSERT_TRUE(store.createKey(u"Software\\Shared"));
+    auto writer = [&](int id) {
+        const std::u16string own = u"Software\\T" + std::u16string(1, char16_t(u'0' + id));
+        EXPECT_TRUE(store.createKey(own));
+        for (uint32_t i = 0; i < kEach; ++i) {
+            const std::u16string name = u"v" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                        std::u16string(1, char16_t(u'a' + i / 26));
+            EXPECT_TRUE(store.setValue(own, name, RegValue::dword(i)));
+            // Once a change is reported, every later file holds it: no save
+            // may be built from a tree older than the one it replaces.
+            EXPECT_EQ(RegistryFileStore(file_).queryValue(own, name), RegValue::dword(i));
+            EXPECT_TRUE(store.setValue(u"Software\\Shared", char16_t(u'0' + id) + name,
+                                       RegValue::dword(i + 1000 * id)));
+            EXPECT_TRUE(store.queryValue(own, name).has_value());
+        }
+    };
+    std::thread a(writer, 1), b(writer, 2);
+    a.join();
+    b.join();
+
+    RegistryFileStore reloaded(file_);
+    for (int id : {1, 2}) {
+        const std::u16string own = u"Software\\T" + std::u16string(1, char16_t(u'0' + id));
+        for (uint32_t i = 0; i < kEach; ++i) {
+            const std::u16string name = u"v" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                        std::u16string(1, char16_t(u'a' + i / 26));
+            EXPECT_EQ(reloaded.queryValue(own, name), RegValue::dword(i));
+            EXPECT_EQ(reloaded.queryValue(u"Software\\Shared", char16_t(u'0' + id) + name),
+                      RegValue::dword(i + 1000 * id));
+        }
+    }
+    EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
+}
+
+TEST(RegistryFileStoreDefaultPath, FollowsXdgConfigHome) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    const std::string savedHome = home ? home : "";
+
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_CONFIG_HOME", "/srv/config", 1);
+    EXPECT_EQ(RegistryFileStore::defaultPath(), fs::path("/srv/config/nelvo/registry.reg"));
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // ignored, as relative paths must be
+    EXPECT_EQ(RegistryFileStore::defaultPath(), fs::path("/home/someone/.config/nelvo/registry.reg"));
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(RegistryFileStore::defaultPath(), fs::path("/home/someone/.config/nelvo/registry.reg"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(RegistryFileStore::defaultPath(), fs::path("/home/someone/.config/nelvo/registry.reg"));
+
+    if (xdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    if (home) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace nelvo
