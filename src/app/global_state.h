@@ -29,6 +29,28 @@ struct GlobalState {
     // Series script answers.
     int32_t checkSeries = 0;
     int32_t veskMCsupport = 0;
+    // Device feature flags (1: supported; the optical drive: not 0) and their
+    // initial state codes, named as the script functions that set them.
+    int32_t ODD = 0;
+    int32_t LVDS03 = 0;
+    int32_t LVDS10 = 0;
+    int32_t Audio = 0;
+    int32_t LAN01 = 0;
+    int32_t LAN02 = 0;
+    int32_t LANall = 0;
+    int32_t VID = 0;
+    int32_t LongBattery = 0;
+    int32_t ODDvisible = 0;
+    int32_t LVDS03Visible = 0;
+    int32_t LVDS10Visible = 0;
+    int32_t AudioVisible = 0;
+    int32_t LAN01Visible = 0;
+    int32_t LAN02Visible = 0;
+    int32_t LANallVisible = 0;
+    int32_t VIDvisible = 0;
+    int32_t LongBvisible = 0;
+    // The script's version text, zero-terminated (at most 255 characters).
+    char16_t PWMversion[256] = {};
 
     // Filled by the plug-in's SetGlobals: the processor speed steps.
     int32_t cpuLevelCount = 0;
