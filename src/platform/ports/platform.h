@@ -5,8 +5,10 @@ namespace nelvo {
 class CallHistory;
 class Clock;
 class DebugOutput;
+class DisplayPower;
 class InputIdle;
 class PowerStatusSource;
+class ProcessorTimes;
 class ProgramFolder;
 class SettingsRegistry;
 class SingleInstance;
@@ -26,6 +28,8 @@ struct Platform {
     SettingsRegistry* registry = nullptr;
     VeskBackend* vesk = nullptr;
     InputIdle* inputIdle = nullptr;
+    ProcessorTimes* processorTimes = nullptr;
+    DisplayPower* displayPower = nullptr;
     WindowHost* window = nullptr;
     DebugOutput* debugOutput = nullptr;
     // Where the plug-in's calls are recorded; null when nobody listens.

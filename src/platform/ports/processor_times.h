@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+namespace nelvo {
+
+// What one processor-time query answered.
+enum class ProcessorQueryStatus {
+    Ok,
+    // The query failed for any reason other than the one below.
+    Failed,
+    // The answer did not fit the buffer the caller offered
+    // (STATUS_INFO_LENGTH_MISMATCH): logged by the load sampler.
+    LengthMismatch,
+};
+
+// The system's processor times (NtQuerySystemInformation): the accumulated
+// idle time of all processors, the time it is measured against, and the
+// number of processors. Times are in 100 ns units. Each query stands alone;
+// its output is left unchanged when it does not answer Ok.
+class ProcessorTimes {
+public:
+    virtual ~ProcessorTimes() = default;
+    // The current time (SystemTimeOfDayInformation CurrentTime).
+    virtual ProcessorQueryStatus queryTime(int64_t& time) = 0;
+    // The idle time summed over the processors (SystemPerformanceInformation
+    // IdleProcessTime).
+    virtual ProcessorQueryStatus queryIdleTime(int64_t& idleTime) = 0;
+    // The number of processors (SystemBasicInformation NumberOfProcessors).
+    virtual ProcessorQueryStatus queryProcessorCount(uint32_t& count) = 0;
+};
+
+}  // namespace nelvo
