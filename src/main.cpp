@@ -25,6 +25,7 @@
 #include "platform/sim/machine_commands.h"
 #include "platform/sim/machine_config.h"
 #include "platform/sim/sim_machine.h"
+#include "ui/ui_commands.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         p.vesk = machine.get();
         p.pluginCalls = &pluginCalls;
         addMachineCommands(controlServer.commands(), *machine, p);
+        addUiCommands(controlServer.commands(), p);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
         p.systemInfo = &localeSystemInfo;

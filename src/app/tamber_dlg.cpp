@@ -23,6 +23,7 @@
 #include "status/battery_status.h"
 #include "status/tray_icon.h"
 #include "ui/main_window.h"
+#include "ui/slider_movement.h"
 
 namespace nelvo {
 
@@ -227,6 +228,9 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
     case WM_TIMER: OnTimer(msg.wParam); return 0;
     case WM_POWERBROADCAST: onPowerBroadcast(msg.wParam); return 1;
     case HardwareEventMessage: OnHardwareEvent(msg.wParam); return 0;
+    // lParam carries the moved slider's control number.
+    case WM_HSCROLL: onSliderMoved(static_cast<int>(msg.lParam)); return 0;
+    case WM_PAINT: onPaintMessage(); return 0;
     default: return 0;
     }
 }

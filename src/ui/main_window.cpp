@@ -1,5 +1,9 @@
 #include "ui/main_window.h"
 
+#include "app/global_state.h"
+#include "ui/control_ids.h"
+#include "ui/window_model.h"
+
 namespace nelvo {
 
 void attachControls() {
@@ -26,8 +30,14 @@ void loadStaticBitmaps() {
     // Filled in with its feature: loads the bitmaps of the image statics and the window's small pictures.
 }
 
-void enableSettingSliders(bool /*enabled*/) {
-    // Filled in with its feature: enables or disables the six setting sliders.
+void enableSettingSliders(bool enabled) {
+    WindowModel& model = windowModel();
+    model.update([enabled](ControlTable& t) {
+        for (int slider = kFirstSettingSlider; slider <= kLastSettingSlider; ++slider)
+            t.enableWindow(slider, enabled);
+    });
+    // The window draws the thumbs, so a change of state needs its repaint.
+    model.invalidate();
 }
 
 void layoutControls() {
@@ -35,7 +45,16 @@ void layoutControls() {
 }
 
 void initPanelButtons() {
-    // Filled in with its feature: sets check box 1060, disables Apply and Cancel, clears the manual and close buttons.
+    WindowModel& model = windowModel();
+    model.update([](ControlTable& t) {
+        // Any stored value but 0 ticks the box, an absent one (-1) included.
+        t.setChecked(kAcDcSwitchCheckBox, globalState.ACDCswitch != 0);
+        t.enableWindow(kApplyButton, false);
+        t.enableWindow(kCancelButton, false);
+        t.setInUse(kManualButton, false);
+        t.setInUse(kCloseButton, false);
+    });
+    model.invalidate();
 }
 
 void setVersionLabel() {
@@ -47,7 +66,14 @@ void setCommitButtonCaptions() {
 }
 
 void setBrightnessRange() {
-    // Filled in with its feature: sets the brightness slider's range to 0..7.
+    // Without a repaint of its own, like the range messages of the trackbar.
+    windowModel().setSliderRange(kBrightnessSlider, 0, 7);
+}
+
+void onPaintMessage() {
+    WindowSnapshot state = windowModel().beginRepaint();
+    // Filled in with its feature: composes backBuffer from `state` and shows it.
+    (void)state;
 }
 
 }  // namespace nelvo

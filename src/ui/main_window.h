@@ -28,5 +28,8 @@ void setVersionLabel();
 void setCommitButtonCaptions();
 // Sets the brightness slider's range to 0..7.
 void setBrightnessRange();
+// WM_PAINT on the window's thread: takes the pending repaint and draws the
+// model's state.
+void onPaintMessage();
 
 }  // namespace nelvo

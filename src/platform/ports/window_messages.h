@@ -6,6 +6,8 @@ namespace nelvo {
 // Message numbers of the window protocol the program was designed on.
 enum : uint32_t {
     WM_DESTROY = 0x0002,
+    // A repaint request for the whole main window; at most one is pending.
+    WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_ENDSESSION = 0x0016,
     WM_KEYDOWN = 0x0100,

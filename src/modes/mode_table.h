@@ -1,0 +1,75 @@
+#pragma once
+// The five power modes and the two timeout tables the setting sliders index.
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace nelvo {
+
+inline constexpr int kModeCount = 5;
+inline constexpr int kDynamicSwitchingModeIndex = 4;
+
+// One power mode. The name is at once the registry subkey of its settings, the
+// section of the defaults file and the language key of its display name.
+struct ModeEntry {
+    std::u16string_view name;
+    int button;                     // control number of its button
+    std::u16string_view textKey;    // language key of the button's tooltip
+    std::u16string_view normalImage;
+    std::u16string_view inUseImage;
+};
+
+inline constexpr std::array<ModeEntry, kModeCount> modeTable{{
+    {u"PowerSaving", 1000, u"Power Saving Mode.", u"image\\Power.png", u"image\\Power-USE.png"},
+    {u"Normal", 1001, u"Normal Mode.", u"image\\Normal.png", u"image\\Normal-USE.png"},
+    {u"HighPerformance", 1002, u"High Performance Mode.", u"image\\HighP.png", u"image\\HighP-USE.png"},
+    {u"DVDplayback", 1003, u"DVDplay Mode.", u"image\\DVD.png", u"image\\DVD-USE.png"},
+    {u"DynamicSwitching", 1004, u"Dynamic Switch Mode.", u"image\\CH.png", u"image\\CH-USE.png"},
+}};
+
+// The frame every mode button draws under its in-use picture.
+inline constexpr std::u16string_view kModeSelectImage = u"image\\SELECT.png";
+
+// One step of a timeout slider: the seconds stored and handed to the plug-in,
+// and the language key of the text shown beside the slider.
+struct TimeEntry {
+    int32_t seconds;
+    std::u16string_view labelKey;
+};
+
+// Display off, sleep and hibernate. Slider positions are indices into it.
+inline constexpr std::array<TimeEntry, 17> displayTimeTable{{
+    {0, u"Never"},     {60, u"1min"},     {120, u"2mins"},   {180, u"3mins"},  {300, u"5mins"},
+    {600, u"10mins"},  {900, u"15mins"},  {1200, u"20mins"}, {1500, u"25mins"}, {1800, u"30mins"},
+    {2700, u"45mins"}, {3600, u"1hour"},  {7200, u"2hours"}, {10800, u"3hours"},
+    {14400, u"4hours"}, {18000, u"5hours"}, {21600, u"6hours"},
+}};
+
+// Disk off.
+inline constexpr std::array<TimeEntry, 14> diskTimeTable{{
+    {0, u"Never"},     {180, u"3mins"},   {300, u"5mins"},   {600, u"10mins"}, {900, u"15mins"},
+    {1200, u"20mins"}, {1500, u"25mins"}, {1800, u"30mins"}, {2700, u"45mins"}, {3600, u"1hour"},
+    {7200, u"2hours"}, {10800, u"3hours"}, {14400, u"4hours"}, {18000, u"5hours"},
+}};
+
+// The position of `seconds` in the table: the first equal entry, or 0 when no
+// entry holds it (an absent stored value, -1, included).
+int indexInDisplayTimeTable(int32_t seconds);
+int indexInDiskTimeTable(int32_t seconds);
+
+// The entry at `position`, clamped into the table so a stray slider position
+// can never read past its end.
+const TimeEntry& displayTimeAt(int position);
+const TimeEntry& diskTimeAt(int position);
+
+// Finds the hibernate position of a stored hibernate time. All 0 at start and
+// kept for the program's lifetime; both threads write it, so each entry is a
+// relaxed atomic.
+extern std::array<std::atomic<int32_t>, 17> hibernateLookupTable;
+
+// Puts hibernateLookupTable back to all 0 (tests).
+void resetHibernateLookupTable();
+
+}  // namespace nelvo

@@ -1,0 +1,57 @@
+#include "ui/control_input.h"
+
+#include "ui/control_handlers.h"
+#include "ui/slider_movement.h"
+#include "ui/window_model.h"
+
+namespace nelvo {
+
+namespace {
+
+std::string describe(const ControlState& c) {
+    return "control " + std::to_string(c.id) + " (" + std::string(controlKindName(c.kind)) + ")";
+}
+
+// Why the mouse cannot reach the control; nullopt when it can.
+InputRefusal unreachable(const ControlState* c, int control) {
+    if (!c) return "control " + std::to_string(control) + " is not a control of the main window";
+    if (!c->windowVisible) return describe(*c) + " is a hidden window";
+    if (!c->windowEnabled) return describe(*c) + " is disabled";
+    return std::nullopt;
+}
+
+}  // namespace
+
+InputRefusal clickControl(int control) {
+    WindowModel& model = windowModel();
+    bool toggled = false;
+    InputRefusal refusal = model.update([&](ControlTable& t) -> InputRefusal {
+        const ControlState* c = t.find(control);
+        if (InputRefusal why = unreachable(c, control)) return why;
+        if (c->kind == ControlKind::Slider) return describe(*c) + " is moved with ui slide, not clicked";
+        if (c->kind == ControlKind::CheckBox) {
+            t.setChecked(control, !c->checked);
+            toggled = true;
+        }
+        return std::nullopt;
+    });
+    if (refusal) return refusal;
+    if (toggled) model.invalidate();
+    notifyControlHandler(control);
+    return std::nullopt;
+}
+
+InputRefusal slideControl(int control, int position) {
+    InputRefusal refusal = windowModel().update([&](ControlTable& t) -> InputRefusal {
+        const ControlState* c = t.find(control);
+        if (c && c->kind != ControlKind::Slider) return describe(*c) + " is not a slider";
+        if (InputRefusal why = unreachable(c, control)) return why;
+        t.setSliderPos(control, position);
+        return std::nullopt;
+    });
+    if (refusal) return refusal;
+    onSliderMoved(control);
+    return std::nullopt;
+}
+
+}  // namespace nelvo
