@@ -28,7 +28,7 @@ TEST_F(ProgramTest, QuitEndsTheProgramAndLogsItsWholeLife) {
     EXPECT_EQ(runner_.waitExit(pid_), 0);
 
     std::string log = runner_.log();
-    for (const char* line : {"\tver.dwMajorVersion = 6\r\n", "\tSeries 0\r\n", "\tWMI Release\r\n\r\n"}) {
+    for (const char* line : {"\tver.dwMajorVersion = 6\r\n", "\tSeries 12\r\n", "\tWMI Release\r\n\r\n"}) {
         EXPECT_EQ(countOf(log, line), 1) << line << "\n" << log;
     }
     EXPECT_EQ(countOf(log, "\tInit TickCount = "), 1) << log;

@@ -101,7 +101,8 @@ pid_t ProgramRunner::start(const std::string& outputName) {
 bool ProgramRunner::waitReady(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (sim({"wmi", "calls"}).exitCode == 0) return true;
+        // The window's thread answers only once start-up has finished.
+        if (sim({"ui", "state"}).exitCode == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

@@ -27,7 +27,7 @@ public:
     // test's folder; returns its process id.
     pid_t start(const std::string& outputName = "nelvo.out");
     std::string output(const std::string& outputName = "nelvo.out") const;
-    // Waits until the control socket answers; false after the timeout.
+    // Waits until start-up has finished and the program answers; false after the timeout.
     bool waitReady(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits for `pid` to end; its exit code, or -1 on timeout (the process then still runs),
     // or 128 + signal when a signal ended it.

@@ -68,7 +68,7 @@ TEST_F(WindowModelTest, OneThreadWritesWhileAnotherSnapshots) {
         stop = true;
     });
     int consistent = 0;
-    while (!stop) {
+    do {  // at least one snapshot, however fast the writer is
         WindowSnapshot s = model().beginRepaint();
         const bool shown = s.shown(kBatteryPercentLabel);
         // Changed under one lock, the flag and the text are never seen half-done.
@@ -76,7 +76,7 @@ TEST_F(WindowModelTest, OneThreadWritesWhileAnotherSnapshots) {
         EXPECT_GE(s.sliderPos(kBrightnessSlider), 0);
         EXPECT_LE(s.sliderPos(kBrightnessSlider), 7);
         ++consistent;
-    }
+    } while (!stop);
     writer.join();
     EXPECT_GT(consistent, 0);
     EXPECT_GE(window.postedCount(WM_PAINT), 1);
