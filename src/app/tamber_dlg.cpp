@@ -1,5 +1,6 @@
 #include "app/tamber_dlg.h"
 
+#include "app/command_handlers.h"
 #include "app/global_state.h"
 #include "app/write_log.h"
 #include "config/language_texts.h"
@@ -220,6 +221,7 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
     case WM_COMMAND: {
         int command = static_cast<int>(msg.wParam & 0xFFFF);
         if (command == kExitCommandMenu129 || command == kExitCommandMenu130) OnExitCommand();
+        else runCommandHandler(command);
         return 0;
     }
     case WM_CLOSE: OnClose(); return 0;
