@@ -11,12 +11,14 @@
 #include "hardware/plugin_host_services.h"
 #include "platform/linux/executable_folder.h"
 #include "platform/linux/locale_system_info.h"
+#include "platform/linux/proc_process_list.h"
 #include "platform/linux/registry_file_store.h"
 #include "platform/linux/runtime_dir.h"
 #include "platform/linux/signal_bridge.h"
 #include "platform/linux/single_instance_lock.h"
 #include "platform/linux/stderr_debug_output.h"
 #include "platform/linux/steady_clock.h"
+#include "platform/linux/sysfs_battery_devices.h"
 #include "platform/linux/unavailable_vesk_backend.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
@@ -24,7 +26,10 @@
 #include "platform/sim/control_server.h"
 #include "platform/sim/machine_commands.h"
 #include "platform/sim/machine_config.h"
+#include "platform/sim/monitor_commands.h"
+#include "platform/sim/sim_battery_devices.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_processes.h"
 #include "ui/ui_commands.h"
 
 namespace {
@@ -80,6 +85,10 @@ int main(int argc, char** argv) {
     p.debugOutput = &debugOutput;
 
     std::unique_ptr<SimMachine> machine;
+    std::unique_ptr<SimBatteryDevices> simBattery;
+    SimProcesses simProcesses;
+    ProcProcessList procProcesses;
+    SysfsBatteryDevices sysfsBattery;
     ControlServer controlServer;
     LocaleSystemInfo localeSystemInfo;
     UnavailableVeskBackend unavailableVesk;
@@ -90,13 +99,19 @@ int main(int argc, char** argv) {
         p.powerStatus = machine.get();
         p.inputIdle = machine.get();
         p.vesk = machine.get();
+        simBattery = std::make_unique<SimBatteryDevices>(*machine);
+        p.processList = &simProcesses;
+        p.batteryDevices = simBattery.get();
         p.pluginCalls = &pluginCalls;
         addMachineCommands(controlServer.commands(), *machine, p);
+        addMonitorCommands(controlServer.commands(), simProcesses, *machine);
         addUiCommands(controlServer.commands(), p);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
         p.systemInfo = &localeSystemInfo;
         p.vesk = &unavailableVesk;
+        p.processList = &procProcesses;
+        p.batteryDevices = &sysfsBattery;
     }
     GuardThen guard(lock, onAcquired);
     p.singleInstance = &guard;

@@ -2,12 +2,14 @@
 
 namespace nelvo {
 
+class BatteryDevices;
 class CallHistory;
 class Clock;
 class DebugOutput;
 class DisplayPower;
 class InputIdle;
 class PowerStatusSource;
+class ProcessList;
 class ProcessorTimes;
 class ProgramFolder;
 class SettingsRegistry;
@@ -28,6 +30,8 @@ struct Platform {
     SettingsRegistry* registry = nullptr;
     VeskBackend* vesk = nullptr;
     InputIdle* inputIdle = nullptr;
+    ProcessList* processList = nullptr;
+    BatteryDevices* batteryDevices = nullptr;
     ProcessorTimes* processorTimes = nullptr;
     DisplayPower* displayPower = nullptr;
     WindowHost* window = nullptr;
