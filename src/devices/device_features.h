@@ -1,16 +1,71 @@
 #pragma once
-// The switchable devices and their stored states.
+// The nine switchable devices: what each one is called in the registry, the
+// defaults file, the window and the tray menu, and the record of its state.
+// The start-up and shutdown operations are declared in the headers included
+// at the end, so the start-up sequence needs only this one.
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <string_view>
 
 namespace nelvo {
 
-// Switches the devices to their stored states (simple machines).
-void applyStoredDeviceStates();
-// Lays out the check boxes of the supported device features.
-void layoutDeviceCheckBoxes();
-// Loads the check-box states of the current mode.
-void loadModeCheckBoxes();
-// Switches every device back on as the program ends.
-void restoreDevicesAtShutdown();
+// One per device feature, in the order of their check boxes 1036 to 1044.
+enum class DeviceId : int { LVDS03, ODD, Audio, LAN01, LANall, VID, LVDS10, LongBattery, LAN02 };
+inline constexpr int kDeviceFeatureCount = 9;
+
+// How a feature is named and reached. Empty views where a feature has none.
+struct DeviceFeatureInfo {
+    DeviceId id;
+    std::u16string_view name;        // the series script's support function
+    int checkBox;                    // control number in the main window
+    std::u16string_view checkValue;  // value in the mode's registry subkey
+    std::u16string_view lockKey;     // key in the mode's section of the defaults file
+    std::u16string_view regValue;    // value at the main key (simple machines)
+    int trayCommand;                 // menu command that toggles it
+    std::u16string_view trayTextKey; // language key of the tray item
+    std::u16string_view tooltipKey;  // language key of the check box's tooltip
+};
+
+// In DeviceId order.
+const std::array<DeviceFeatureInfo, kDeviceFeatureCount>& deviceFeatureTable();
+const DeviceFeatureInfo& deviceFeatureInfo(DeviceId id);
+// The feature a check box or a tray command belongs to; null for other numbers.
+const DeviceFeatureInfo* deviceFeatureByCheckBox(int control);
+const DeviceFeatureInfo* deviceFeatureByCommand(int command);
+
+// Tray commands 32798 to 32806 toggle the features.
+inline constexpr int kFirstDeviceCommand = 32798;
+inline constexpr int kLastDeviceCommand = 32806;
+
+// Choice codes of the Reg* values and of storedChoice.
+inline constexpr int32_t kChoiceOfferedOff = 1;  // in the tray menu, ticked: device off
+inline constexpr int32_t kChoiceOfferedOn = 3;   // in the tray menu, not ticked: device on
+inline constexpr int32_t kChoiceHiddenOff = 9;   // not in the tray menu, device off
+
+// The run-time state of one feature. The window's thread (tray, check boxes,
+// Apply, Default) and the monitor thread (resume, the video engine) both use
+// it without a lock, so each field is a relaxed atomic.
+struct DeviceFeature {
+    // The Reg* value (simple machines) or the current mode's check value.
+    std::atomic<int32_t> storedChoice{0};
+    // The tray item's tick.
+    std::atomic<int32_t> menuTick{0};
+    // The state last written to the hardware: 1 switched off, 0 on.
+    std::atomic<int32_t> appliedState{0};
+};
+
+DeviceFeature& deviceFeature(DeviceId id);
+
+// Whether the series script declared the feature: its flag is 1 (the optical
+// drive: not 0). LAN01 counts only while LANall is not supported.
+bool deviceSupported(DeviceId id);
+
+// Every record back to its start: ticks and applied states 0, the stored
+// choices the series script's state codes (tests, and before the appliers).
+void resetDeviceFeatures();
 
 }  // namespace nelvo
+
+#include "devices/device_appliers.h"
+#include "devices/device_options_layout.h"

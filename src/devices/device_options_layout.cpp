@@ -1,0 +1,8 @@
+#include "devices/device_options_layout.h"
+
+namespace nelvo {
+
+void layoutDeviceOptions() {}
+void layoutDeviceCheckBoxes() { layoutDeviceOptions(); }
+
+}  // namespace nelvo

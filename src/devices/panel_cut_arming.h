@@ -1,0 +1,25 @@
+#pragma once
+// The idle cut-off's arming flags that the LVDS10 and LongBattery features
+// set, and the one cut-off step the device switching needs. The idle cut-off
+// reads and clears these flags on the monitor thread, so they are relaxed
+// atomics.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace nelvo {
+
+extern std::atomic<int32_t> defaultCutEnabled;   // idle cut-off of the panel armed
+extern std::atomic<int32_t> longBatteryEnabled;  // long-battery mode armed
+extern std::atomic<int32_t> deferDefault;        // last idle cut attempt put off
+extern std::atomic<int32_t> deferLongB;          // last long-battery attempt put off
+
+// The idle cut-off installs its panelCutStep here; until then nothing runs.
+void setPanelCutStepHook(std::function<void(int cut)> step);
+// Runs the installed panelCutStep: cut 0 switches a cut panel back on.
+void callPanelCutStep(int cut);
+
+// All four flags clear and no step installed (tests).
+void resetPanelCutArming();
+
+}  // namespace nelvo
