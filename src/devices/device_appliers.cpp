@@ -1,10 +1,148 @@
 #include "devices/device_appliers.h"
 
+#include <array>
+#include <string>
+
+#include "app/global_state.h"
+#include "config/data_path.h"
+#include "config/options_file.h"
+#include "config/profile_file.h"
+#include "config/settings_store.h"
+#include "devices/device_features.h"
+#include "devices/device_switching.h"
+#include "modes/mode_table.h"
+#include "modes/profiles.h"
+#include "monitor/vid_engine.h"
+#include "ui/window_model.h"
+
 namespace nelvo {
 
-void applyStoredDeviceStates(bool) {}
-void applyModeDeviceChecks(bool) {}
-void loadModeCheckBoxes() {}
-void restoreDevicesAtShutdown() {}
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The registry value of the stored mode names the mode; a value outside 0..4
+// (an absent one included) is taken as Dynamic Switching, the mode
+// restoreStoredMode makes current for it, so the boxes show that mode's choices.
+int storedModeIndex() {
+    const int32_t mode = static_cast<int32_t>(ReadSetting(activeProfileValue()));
+    return mode >= 0 && mode < kModeCount ? mode : kDynamicSwitchingModeIndex;
+}
+
+std::u16string modeName(int mode) { return std::u16string(modeTable[mode].name); }
+
+int32_t readRegChoice(const DeviceFeatureInfo& info) {
+    return static_cast<int32_t>(ReadSetting(std::u16string(info.regValue).c_str()));
+}
+
+// The feature's check box shows `ticked` and is repainted.
+void tickBox(const DeviceFeatureInfo& info, bool ticked) {
+    WindowModel& model = windowModel();
+    model.setChecked(info.checkBox, ticked);
+    model.invalidate();
+}
+
+}  // namespace
+
+void applyStoredDeviceStates(bool reapply) {
+    if (!globalState.SimpleSeries) return;
+    // The optical drive has no Reg* reading here: its choice is the script's.
+    if (!reapply) loadScriptDeviceChoice(DeviceId::ODD);
+
+    static constexpr DeviceId kOrder[] = {DeviceId::Audio,  DeviceId::VID,   DeviceId::LVDS03,
+                                          DeviceId::LVDS10, DeviceId::LAN01, DeviceId::LAN02,
+                                          DeviceId::LANall, DeviceId::LongBattery};
+    for (DeviceId id : kOrder) {
+        if (!deviceSupported(id)) continue;
+        DeviceFeature& f = deviceFeature(id);
+        const int32_t v = readRegChoice(deviceFeatureInfo(id));
+        f.storedChoice.store(v, kRelaxed);
+        int state = 0;
+        if (v == kChoiceOfferedOff) {
+            f.menuTick.store(1, kRelaxed);
+            state = 1;
+        } else {
+            f.menuTick.store(0, kRelaxed);
+            state = v == kChoiceHiddenOff ? 1 : 0;
+        }
+        if (id != DeviceId::VID) {
+            setDeviceState(id, state, reapply);
+        } else if (state == 1) {
+            // The video engine sets the bit by load.
+            vidEngineOn.store(1, kRelaxed);
+        } else {
+            setDeviceState(id, 0, reapply);
+            vidEngineOn.store(0, kRelaxed);
+        }
+    }
+}
+
+void applyModeDeviceChecks(bool reapply) {
+    if (globalState.SimpleSeries) return;
+    const int mode = storedModeIndex();
+    const std::u16string name = modeName(mode);
+
+    // Locks from the mode's section of the defaults file, choices from its subkey.
+    const ProfileFile defaults = ProfileFile::load(dataPath(DefaultsFile));
+    std::array<bool, kDeviceFeatureCount> enabled{};
+    for (const auto& info : deviceFeatureTable()) {
+        const int i = static_cast<int>(info.id);
+        enabled[i] = defaults.getInt(name, info.lockKey, 0) == 0;
+        windowModel().enableWindow(info.checkBox, enabled[i]);
+    }
+    for (const auto& info : deviceFeatureTable()) {
+        const int32_t v = static_cast<int32_t>(
+            ReadSetting(std::u16string(info.checkValue).c_str(), name.c_str()));
+        deviceFeature(info.id).storedChoice.store(v, kRelaxed);
+    }
+
+    static constexpr DeviceId kOrder[] = {DeviceId::LVDS03, DeviceId::Audio,  DeviceId::VID,
+                                          DeviceId::LAN01,  DeviceId::LANall, DeviceId::LVDS10,
+                                          DeviceId::LongBattery, DeviceId::LAN02};
+    for (DeviceId id : kOrder) {
+        if (!deviceSupported(id)) continue;
+        const DeviceFeatureInfo& info = deviceFeatureInfo(id);
+        if (enabled[static_cast<int>(id)]) {
+            const int tick = deviceFeature(id).storedChoice.load(kRelaxed) == 1 ? 1 : 0;
+            tickBox(info, tick == 1);
+            if (id != DeviceId::VID) {
+                setDeviceState(id, tick, reapply);
+            } else if (tick == 1) {
+                vidEngineOn.store(1, kRelaxed);
+            } else {
+                vidEngineOn.store(0, kRelaxed);
+                setDeviceState(id, 0, reapply);
+            }
+        } else {
+            // A locked box switches its device on; these three do so even on a re-apply.
+            const bool plain = id == DeviceId::LVDS03 || id == DeviceId::LAN01 || id == DeviceId::LANall;
+            setDeviceState(id, 0, plain ? false : reapply);
+            if (id == DeviceId::VID) vidEngineOn.store(0, kRelaxed);
+        }
+    }
+    windowModel().invalidate();
+}
+
+void loadModeCheckBoxes() { applyModeDeviceChecks(false); }
+
+void restoreDevicesAtShutdown() {
+    static constexpr DeviceId kOrder[] = {DeviceId::Audio,  DeviceId::VID,    DeviceId::LVDS03,
+                                          DeviceId::LAN01,  DeviceId::LANall, DeviceId::LVDS10,
+                                          DeviceId::LAN02,  DeviceId::LongBattery};
+    const bool simpleMode = globalState.SimpleSeries && globalState.FunctionEnable == 1;
+    for (DeviceId id : kOrder) {
+        if (!deviceSupported(id)) continue;
+        if (simpleMode) {
+            // The timed features and the panel stay as they are.
+            if (id == DeviceId::LVDS03 || id == DeviceId::LVDS10 || id == DeviceId::LongBattery) continue;
+            setDeviceState(id, 0, false);
+            continue;
+        }
+        const DeviceFeatureInfo& info = deviceFeatureInfo(id);
+        if (!windowModel().checked(info.checkBox)) continue;
+        tickBox(info, false);
+        setDeviceState(id, 0, false);
+    }
+}
 
 }  // namespace nelvo

@@ -1,9 +1,56 @@
 #include "devices/device_commands.h"
 
+#include <string>
+
+#include "app/command_handlers.h"
+#include "config/settings_store.h"
+#include "devices/device_features.h"
+#include "devices/device_switching.h"
+#include "monitor/vid_engine.h"
+#include "ui/control_handlers.h"
+#include "ui/control_ids.h"
+#include "ui/window_model.h"
+
 namespace nelvo {
 
-void toggleDeviceFeature(int) {}
-void onDeviceCheckBoxClicked(int) {}
-void installDeviceHandlers() {}
+namespace {
+constexpr auto kRelaxed = std::memory_order_relaxed;
+}  // namespace
+
+void toggleDeviceFeature(int command) {
+    const DeviceFeatureInfo* info = deviceFeatureByCommand(command);
+    // An unsupported feature is never offered and ignores every request.
+    if (!info || !deviceSupported(info->id)) return;
+    DeviceFeature& f = deviceFeature(info->id);
+    const bool isVid = info->id == DeviceId::VID;
+    if (f.menuTick.load(kRelaxed) == 1) {
+        f.menuTick.store(0, kRelaxed);
+        f.storedChoice.store(kChoiceOfferedOn, kRelaxed);
+        setDeviceState(info->id, 0, false);
+        if (isVid) vidEngineOn.store(0, kRelaxed);
+    } else {
+        f.menuTick.store(1, kRelaxed);
+        f.storedChoice.store(kChoiceOfferedOff, kRelaxed);
+        // The video engine sets the VID bit by load; the toggle only starts it.
+        if (isVid) vidEngineOn.store(1, kRelaxed);
+        else setDeviceState(info->id, 1, false);
+    }
+    WriteSetting(std::u16string(info->regValue).c_str(), nullptr,
+                 static_cast<uint32_t>(f.storedChoice.load(kRelaxed)));
+}
+
+void onDeviceCheckBoxClicked(int /*control*/) {
+    WindowModel& model = windowModel();
+    model.enableWindow(kApplyButton, true);
+    model.enableWindow(kCancelButton, true);
+    model.invalidate();
+}
+
+void installDeviceHandlers() {
+    for (const auto& info : deviceFeatureTable()) {
+        setCommandHandler(info.trayCommand, toggleDeviceFeature);
+        setControlHandler(info.checkBox, onDeviceCheckBoxClicked);
+    }
+}
 
 }  // namespace nelvo

@@ -65,6 +65,10 @@ bool deviceSupported(DeviceId id);
 // choices the series script's state codes (tests, and before the appliers).
 void resetDeviceFeatures();
 
+// Sets the feature's stored choice to the series script's state code (the
+// optical drive's choice, which the appliers do not read from the registry).
+void loadScriptDeviceChoice(DeviceId id);
+
 }  // namespace nelvo
 
 #include "devices/device_appliers.h"

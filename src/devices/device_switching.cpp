@@ -1,8 +1,144 @@
 #include "devices/device_switching.h"
 
+#include <optional>
+
+#include "app/global_state.h"
+#include "devices/panel_cut_arming.h"
+#include "hardware/vesk_io.h"
+#include "platform/ports/clock.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/window_host.h"
+
 namespace nelvo {
 
-void setDeviceState(DeviceId, int, bool) {}
-void writeDeviceBit(unsigned, unsigned, bool) {}
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Every device write sets this bit of the register.
+constexpr unsigned kWriteMarkBit = 0x80;
+constexpr unsigned kLvdsBit = 0x08;
+constexpr unsigned kAudioBit = 0x04;
+constexpr unsigned kLanBit = 0x02;
+constexpr unsigned kVidBit = 0x01;
+// LAN01 waits this much longer than LANall before the network comes back.
+constexpr uint32_t kLan01ExtraWaitMs = 2000;
+// The WMI method that takes the network interfaces down (0) and up (1).
+constexpr int kLanWmiMethod = 2;
+
+// Shows the busy cursor for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor() { set(true); }
+    ~WaitCursor() { set(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    static void set(bool on) {
+        if (WindowHost* window = platform().window) window->setWaitCursor(on);
+    }
+};
+
+void sleepMs(uint32_t ms) {
+    if (Clock* clock = platform().clock) clock->sleepMs(ms);
+}
+
+// TaskWaitSec is a number of milliseconds. A negative option would be a wait
+// of weeks (or for ever) on the window's thread, so it counts as 0.
+uint32_t taskWaitMs() {
+    int32_t wait = globalState.TaskWaitSec;
+    return wait > 0 ? static_cast<uint32_t>(wait) : 0;
+}
+
+void setLanWmi(int argument) {
+    if (VeskWMI* wmi = veskWMI()) wmi->SetLong(nullptr, kLanWmiMethod, argument);
+}
+
+// LAN01 and LANall: the WMI call takes the interfaces down before the cut bit
+// is set, and brings them up only after the bit is cleared and the wait.
+void switchLan(int state, bool longWait) {
+    const unsigned reg = static_cast<unsigned>(globalState.LANport);
+    const unsigned b = (ReadECRegister(reg, 0) | kWriteMarkBit) & ~kLanBit;
+    if (state == 1) {
+        setLanWmi(0);
+        sleepMs(taskWaitMs());
+        WriteECRegister(reg, b | kLanBit);
+    } else {
+        WriteECRegister(reg, b);
+        sleepMs(taskWaitMs());
+        if (longWait) sleepMs(kLan01ExtraWaitMs);
+        setLanWmi(1);
+    }
+}
+
+void setBit(int32_t port, unsigned bit, int state) {
+    writeDeviceBit(static_cast<unsigned>(port), bit, state == 1);
+}
+
+// The two timed panel cut-offs: arming one disarms the other.
+void armDefaultCut(int state) {
+    if (state == 1) {
+        defaultCutEnabled.store(1, kRelaxed);
+        longBatteryEnabled.store(0, kRelaxed);
+        deferDefault.store(0, kRelaxed);
+        deferLongB.store(0, kRelaxed);
+    } else {
+        defaultCutEnabled.store(0, kRelaxed);
+        callPanelCutStep(0);
+    }
+}
+
+void armLongBattery(int state) {
+    if (state == 1) {
+        longBatteryEnabled.store(1, kRelaxed);
+        defaultCutEnabled.store(0, kRelaxed);
+        deferDefault.store(0, kRelaxed);
+        deferLongB.store(0, kRelaxed);
+    } else {
+        longBatteryEnabled.store(0, kRelaxed);
+    }
+}
+
+void carryOut(DeviceId feature, int state) {
+    const GlobalState& g = globalState;
+    switch (feature) {
+        case DeviceId::LVDS03: setBit(g.LVDSport, kLvdsBit, state); break;
+        case DeviceId::Audio: setBit(g.AudioPort, kAudioBit, state); break;
+        case DeviceId::VID: setBit(g.VIDport, kVidBit, state); break;
+        case DeviceId::LAN02: setBit(g.LANport, kLanBit, state); break;
+        case DeviceId::LAN01: switchLan(state, true); break;
+        case DeviceId::LANall: switchLan(state, false); break;
+        case DeviceId::LVDS10: armDefaultCut(state); break;
+        case DeviceId::LongBattery: armLongBattery(state); break;
+        case DeviceId::ODD: break;
+    }
+}
+
+}  // namespace
+
+void writeDeviceBit(unsigned reg, unsigned bit, bool set) {
+    unsigned value = (ReadECRegister(reg, 0) & ~bit) | kWriteMarkBit;
+    if (set) value |= bit;
+    WriteECRegister(reg, value & 0xFFu);
+}
+
+void setDeviceState(DeviceId feature, int state, bool reapply) {
+    // The network switches are slow: the busy cursor covers the whole call,
+    // also when it turns out to have nothing to do.
+    std::optional<WaitCursor> cursor;
+    if (feature == DeviceId::LAN01 || feature == DeviceId::LANall) cursor.emplace();
+
+    if (!deviceSupported(feature)) return;
+    state = state == 1 ? 1 : 0;
+    DeviceFeature& f = deviceFeature(feature);
+    if (reapply) {
+        state = f.appliedState.load(kRelaxed);
+    } else if (state == f.appliedState.load(kRelaxed)) {
+        return;
+    }
+    carryOut(feature, state);
+    f.appliedState.store(state, kRelaxed);
+}
 
 }  // namespace nelvo

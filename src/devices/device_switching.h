@@ -5,7 +5,7 @@
 
 namespace nelvo {
 
-// state 1 switches the feature off, 0 on. Does nothing for an unsupported
+// state 1 switches the feature off, 0 (or any other value) on. Does nothing for an unsupported
 // feature or when the state is already applied; with reapply the last applied
 // state is written again whatever `state` says.
 void setDeviceState(DeviceId feature, int state, bool reapply);

@@ -1,5 +1,7 @@
 #include "devices/panel_cut_arming.h"
 
+#include <mutex>
+
 namespace nelvo {
 
 std::atomic<int32_t> defaultCutEnabled{0};
@@ -7,8 +9,32 @@ std::atomic<int32_t> longBatteryEnabled{0};
 std::atomic<int32_t> deferDefault{0};
 std::atomic<int32_t> deferLongB{0};
 
-void setPanelCutStepHook(std::function<void(int)>) {}
-void callPanelCutStep(int) {}
-void resetPanelCutArming() {}
+namespace {
+std::mutex hookMutex;
+std::function<void(int)> panelCutStepHook;
+}  // namespace
+
+void setPanelCutStepHook(std::function<void(int cut)> step) {
+    std::lock_guard lock(hookMutex);
+    panelCutStepHook = std::move(step);
+}
+
+void callPanelCutStep(int cut) {
+    std::function<void(int)> step;
+    {
+        std::lock_guard lock(hookMutex);
+        step = panelCutStepHook;
+    }
+    // Run outside the lock: the step reads the hardware and may take a while.
+    if (step) step(cut);
+}
+
+void resetPanelCutArming() {
+    defaultCutEnabled = 0;
+    longBatteryEnabled = 0;
+    deferDefault = 0;
+    deferLongB = 0;
+    setPanelCutStepHook(nullptr);
+}
 
 }  // namespace nelvo
