@@ -1,26 +1,146 @@
 #include "modes/mode_selection.h"
 
+#include <mutex>
+#include <string>
+
+#include "app/global_state.h"
+#include "config/language_texts.h"
+#include "config/settings_store.h"
+#include "hardware/power_plugin.h"
+#include "modes/dynamic_switching.h"
+#include "modes/mode_change_lock.h"
+#include "modes/mode_settings.h"
+#include "modes/mode_table.h"
+#include "modes/profiles.h"
+#include "ui/control_ids.h"
+#include "ui/main_window.h"
+#include "ui/window_model.h"
+
 namespace nelvo {
 
-void markModeButtons(int /*mode*/) {
-    // Filled in with its feature: marks the mode's button as the selected one.
+namespace {
+
+bool isMode(int mode) { return mode >= 0 && mode < kModeCount; }
+
+// The four timeout sliders' seconds, read under the model's lock.
+PanelSeconds secondsAt(const ControlTable& t) {
+    PanelSeconds s;
+    s.display = displayTimeAt(t.sliderPos(kDisplayOffSlider)).seconds;
+    s.disk = diskTimeAt(t.sliderPos(kDiskOffSlider)).seconds;
+    s.sleep = displayTimeAt(t.sliderPos(kSleepSlider)).seconds;
+    s.hibernate = displayTimeAt(t.sliderPos(kHibernateSlider)).seconds;
+    return s;
 }
 
-void showModeInPanel(int /*mode*/) {
-    // Filled in with its feature: sets the six sliders and their labels from the mode's stored settings.
+}  // namespace
+
+int currentMode() { return windowModel().listSelection(kModeList); }
+
+void fillModeList() {
+    // The names' texts first: the language file is read outside the model's lock.
+    std::u16string names[kModeCount];
+    for (int k = 0; k < kModeCount; ++k) names[k] = GetLanguageText(modeTable[static_cast<size_t>(k)].name);
+
+    int32_t selection;
+    if (globalState.SimpleSeries || acdcSwitchSetting != 1) {
+        selection = static_cast<int32_t>(ReadSetting(u"profile"));
+    } else {
+        selection = onMainsPower() ? static_cast<int32_t>(ReadSetting(u"profileAC")) : 0;
+    }
+
+    windowModel().update([&](ControlTable& t) {
+        // Filled once; emptied first so a second fill cannot shift the indices.
+        t.clearList(kModeList);
+        for (auto& name : names) t.addListItem(kModeList, std::move(name));
+        // A value that names no item leaves nothing selected.
+        t.setListSelection(kModeList, selection);
+    });
 }
 
-void fillModeList(int /*mode*/) {
-    // Filled in with its feature: fills the hidden mode list with the five mode names and selects the mode.
+void fillModeList(int /*unusedStartMode*/) { fillModeList(); }
+
+void restoreStoredMode() {
+    const uint32_t stored = ReadSetting(activeProfileValue());
+    // 0..3 as stored; 4, absent (-1) and anything larger: Dynamic Switching.
+    selectMode(stored <= 3 ? static_cast<int>(stored) : kDynamicSwitchingModeIndex);
 }
+
+void selectMode(int mode) {
+    if (!isMode(mode)) return;
+    std::lock_guard lock(modeChangeMutex());
+    windowModel().setListSelection(kModeList, mode);
+    showModeInPanel();
+    if (!globalState.SimpleSeries) applyModeSettings();
+    // Dynamic Switching sets the sliders itself; the tick enables them again
+    // once another mode is current.
+    if (mode == kDynamicSwitchingModeIndex) enableSettingSliders(false);
+}
+
+void markModeButtons(int mode) {
+    WindowModel& model = windowModel();
+    model.update([mode](ControlTable& t) {
+        for (int k = 0; k < kModeCount; ++k) t.setInUse(kModeButtonFirst + k, k == mode);
+    });
+    model.invalidate();
+}
+
+void showModeInPanel() {
+    std::lock_guard lock(modeChangeMutex());
+    const int mode = currentMode();
+    markModeButtons(mode);
+    if (!isMode(mode)) return;
+    // It may change the sliders; the stored settings of mode 4 then replace them.
+    if (mode == kDynamicSwitchingModeIndex) evaluateDynamicMode();
+    showStoredSettings(mode);
+}
+
+void showStoredSettings(int mode) {
+    if (!isMode(mode)) mode = kDynamicSwitchingModeIndex;
+    std::lock_guard lock(modeChangeMutex());
+    const ModeSettings s = readModeSettings(mode);
+    const int32_t cpuLevels = globalState.cpuLevelCount;
+    WindowModel& model = windowModel();
+    model.update([&](ControlTable& t) {
+        // Brightness and processor speed: the slider clamps an absent value
+        // (-1) to its minimum; the label shows the position it took.
+        t.setSliderPos(kBrightnessSlider, s.brightness);
+        t.setText(kBrightnessLabel, levelLabel(u"brightnessLevel", t.sliderPos(kBrightnessSlider)));
+
+        t.setSliderRange(kCpuSpeedSlider, 0, cpuLevels);
+        t.setSliderPos(kCpuSpeedSlider, s.cpu);
+        t.setText(kCpuSpeedLabel, levelLabel(u"CPUspeed2", t.sliderPos(kCpuSpeedSlider)));
+
+        const int hibernate = showTimeoutSettings(t, s);
+
+        // The hibernate range starts at the sleep slider's own position, which
+        // its range may have clamped below the sleep entry found.
+        t.setSliderRange(kHibernateSlider, t.sliderPos(kSleepSlider), static_cast<int>(displayTimeTable.size()) - 1);
+        t.setSliderPos(kHibernateSlider, hibernate);
+    });
+    model.invalidate();
+}
+
+void showModeInPanel(int mode) { showStoredSettings(mode); }
 
 void applyModeSettings() {
-    // Filled in with its feature: applies the current mode.
+    // No mode reaches the plug-in on a simple-series machine.
+    if (globalState.SimpleSeries) return;
+    struct Panel {
+        int mode;
+        PanelSeconds seconds;
+        int brightness;
+        int cpu;
+    };
+    const Panel p = windowModel().read([](const ControlTable& t) {
+        return Panel{t.listSelection(kModeList), secondsAt(t), t.sliderPos(kBrightnessSlider),
+                     t.sliderPos(kCpuSpeedSlider)};
+    });
+    powerPlugin().pwrApply(0, p.mode, p.seconds.display, p.seconds.disk, p.seconds.sleep, p.seconds.hibernate,
+                           p.brightness, p.cpu);
 }
 
 PanelSeconds panelSeconds() {
-    // Filled in with its feature: the disk-off, display-off, sleep and hibernate seconds at the sliders' positions.
-    return {};
+    return windowModel().read([](const ControlTable& t) { return secondsAt(t); });
 }
 
 }  // namespace nelvo

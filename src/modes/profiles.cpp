@@ -1,25 +1,76 @@
 #include "modes/profiles.h"
 
-#include "app/global_state.h"
 #include "config/settings_store.h"
+#include "modes/mode_table.h"
+#include "monitor/event_queue.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/periodic_tick.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
+#include "ui/control_ids.h"
+#include "ui/window_model.h"
 
 namespace nelvo {
 
-int chooseStartMode() {
-    SystemPowerStatus status;
-    if (platform().powerStatus) platform().powerStatus->read(status);
-    if (globalState.SimpleSeries) return static_cast<int>(ReadSetting(u"profile"));
-    globalState.ACDCswitch = static_cast<int32_t>(ReadSetting(u"ACDCswitch"));
-    if (globalState.ACDCswitch == 1) {
-        return status.acLineStatus == 1 ? static_cast<int>(ReadSetting(u"profileAC")) : 0;
-    }
-    return static_cast<int>(ReadSetting(u"profile"));
+namespace {
+
+int storedMode(const char16_t* valueName) {
+    const uint32_t stored = ReadSetting(valueName);
+    // The panel and the mode list hold 0..4 only; anything else is the mode
+    // restoreStoredMode selects for it.
+    return stored < static_cast<uint32_t>(kModeCount) ? static_cast<int>(stored) : kDynamicSwitchingModeIndex;
 }
 
-void onPowerBroadcast(uintptr_t /*event*/) {
-    // Filled in with the profiles: suspend stops the monitor, resume restarts it, a status change is queued.
+}  // namespace
+
+bool onMainsPower() {
+    SystemPowerStatus status;
+    if (platform().powerStatus) platform().powerStatus->read(status);
+    return status.acLineStatus != 0;
+}
+
+const char16_t* activeProfileValue() {
+    if (globalState.SimpleSeries || ReadSetting(u"ACDCswitch") != 1) return u"profile";
+    return onMainsPower() ? u"profileAC" : u"profileDC";
+}
+
+int chooseStartMode() {
+    const bool mains = onMainsPower();
+    if (globalState.SimpleSeries) return storedMode(u"profile");
+    acdcSwitchSetting = static_cast<int32_t>(ReadSetting(u"ACDCswitch"));
+    if (acdcSwitchSetting == 1) return mains ? storedMode(u"profileAC") : 0;
+    return storedMode(u"profile");
+}
+
+void onAcDcSwitchClicked(int /*control*/) {
+    WindowModel& model = windowModel();
+    model.update([](ControlTable& t) {
+        t.enableWindow(kApplyButton, true);
+        t.enableWindow(kCancelButton, true);
+    });
+    model.invalidate();
+}
+
+void onPowerBroadcast(uintptr_t event) {
+    switch (event) {
+    case kPowerSuspend:
+        stopMonitor();
+        break;
+    case kPowerResumeSuspend:
+    case kPowerResumeStandby:
+        // The monitor runs again (on mains power too, until its next status
+        // pass); its sixth full pass re-applies the devices and the stored mode.
+        startMonitor();
+        resumeCount.store(0, std::memory_order_relaxed);
+        resumePending.store(1, std::memory_order_relaxed);
+        break;
+    case kPowerStatusChange:
+        onPowerStatusChange();
+        break;
+    default:
+        // PBT_APMBATTERYLOW, PBT_APMRESUMEAUTOMATIC and the rest: nothing.
+        break;
+    }
 }
 
 }  // namespace nelvo

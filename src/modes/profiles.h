@@ -1,15 +1,46 @@
 #pragma once
-// The stored mode and the mains and battery profiles.
+// The stored mode for mains and battery power, the auto-switch box 1060 and
+// the operating system's power broadcasts.
 #include <cstdint>
+
+#include "app/global_state.h"
 
 namespace nelvo {
 
-// The mode index to start with, from "profile", or from "ACDCswitch" and
-// "profileAC" when the mode follows the power source. Read as stored: a missing
-// value gives -1.
+// The event codes of WM_POWERBROADCAST (its wParam) that the window handles.
+inline constexpr uintptr_t kPowerSuspend = 4;          // PBT_APMSUSPEND
+inline constexpr uintptr_t kPowerResumeSuspend = 7;    // PBT_APMRESUMESUSPEND
+inline constexpr uintptr_t kPowerResumeStandby = 8;    // PBT_APMRESUMESTANDBY
+inline constexpr uintptr_t kPowerStatusChange = 10;    // PBT_APMPOWERSTATUSCHANGE
+
+// The auto-switch setting in memory: the root value "ACDCswitch" read at
+// start-up on a full-series machine (-1 when absent), set by Apply from box
+// 1060; 0 on a simple-series machine. Only fillModeList reads it.
+inline int32_t& acdcSwitchSetting = globalState.ACDCswitch;
+
+// Whether the system reports mains power: an ACLineStatus other than 0
+// (unknown counts as mains).
+bool onMainsPower();
+
+// The root value that holds the stored mode: "profile" on a simple-series
+// machine or when the root value "ACDCswitch" is not 1; otherwise "profileAC"
+// on mains power and "profileDC" on battery.
+const char16_t* activeProfileValue();
+
+// The start-up's mode, 0..4: "profile" on a simple-series machine; otherwise
+// reads "ACDCswitch" into acdcSwitchSetting and takes "profileAC" on mains and
+// Power Saving (0) on battery when it is 1, "profile" when it is not. A stored
+// value outside 0..4 (an absent one included) gives Dynamic Switching (4), the
+// mode restoreStoredMode will select.
 int chooseStartMode();
 
-// Handles a power broadcast: suspend, resume and power-status changes.
+// Box 1060 was clicked (it has toggled its own tick): Apply and Cancel are
+// enabled. Nothing is stored until Apply.
+void onAcDcSwitchClicked(int control);
+
+// WM_POWERBROADCAST: suspend stops the monitor; a resume from suspend or
+// standby starts it and asks for the re-apply after six full passes; a power
+// status change runs the monitor's power-change protocol. Other codes do nothing.
 void onPowerBroadcast(uintptr_t event);
 
 }  // namespace nelvo

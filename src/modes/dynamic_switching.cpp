@@ -1,0 +1,128 @@
+#include "modes/dynamic_switching.h"
+
+#include <mutex>
+
+#include "app/global_state.h"
+#include "hardware/power_plugin.h"
+#include "modes/mode_change_lock.h"
+#include "modes/mode_settings.h"
+#include "modes/mode_table.h"
+#include "monitor/processor_load.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/power_status_source.h"
+#include "ui/control_ids.h"
+#include "ui/window_model.h"
+
+namespace nelvo {
+
+std::atomic<uint32_t> highLoadCount{0};
+std::atomic<uint32_t> upperLoadCount{0};
+std::atomic<uint32_t> middleLoadCount{0};
+std::atomic<uint32_t> lowLoadCount{0};
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr int kPowerSaving = 0;
+constexpr int kNormal = 1;
+constexpr int kHighPerformance = 2;
+constexpr int kNoDecision = -1;
+
+// The options compare as unsigned numbers, as the load and the charge do.
+uint32_t option(int32_t value) { return static_cast<uint32_t>(value); }
+
+// The charge in percent, 0..100, or 255 when the system cannot say (an
+// unreadable status included), which is above every interval.
+uint32_t batteryPercent() {
+    SystemPowerStatus status;
+    if (platform().powerStatus) platform().powerStatus->read(status);
+    return status.batteryLifePercent;
+}
+
+// Counts the evaluation in its load band (the other bands start again) and
+// returns the sub-mode chosen, or kNoDecision while the band's count has not
+// reached TimeCount. Under sustained high load the decision is taken once,
+// when the count equals TimeCount; the lower bands decide on every evaluation
+// from then on.
+int countAndDecide(uint32_t load, uint32_t percent) {
+    const GlobalState& g = globalState;
+    const uint32_t timeCount = option(g.TimeCount);
+    auto bump = [](std::atomic<uint32_t>& counter) {
+        for (auto* c : {&highLoadCount, &upperLoadCount, &middleLoadCount, &lowLoadCount})
+            if (c != &counter) c->store(0, kRelaxed);
+        const uint32_t n = counter.load(kRelaxed) + 1;
+        counter.store(n, kRelaxed);
+        return n;
+    };
+    auto pick = [percent](int32_t highAt, int32_t normalAt) {
+        if (percent >= option(highAt)) return kHighPerformance;
+        if (percent >= option(normalAt)) return kNormal;
+        return kPowerSaving;
+    };
+
+    if (load >= option(g.HLoading)) {
+        if (bump(highLoadCount) != timeCount) return kNoDecision;
+        return pick(g.BatteryInterval3, g.BatteryInterval1);
+    }
+    if (load >= option(g.MPLoading)) {
+        if (bump(upperLoadCount) < timeCount) return kNoDecision;
+        return pick(g.BatteryInterval4, g.BatteryInterval2);
+    }
+    if (load >= option(g.MLoading)) {
+        if (bump(middleLoadCount) < timeCount) return kNoDecision;
+        return pick(g.BatteryInterval5, g.BatteryInterval3);
+    }
+    if (bump(lowLoadCount) < timeCount) return kNoDecision;
+    return percent >= option(g.BatteryInterval4) ? kNormal : kPowerSaving;
+}
+
+}  // namespace
+
+void evaluateDynamicMode() {
+    std::lock_guard lock(modeChangeMutex());
+    const uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
+    const int chosen = countAndDecide(load, batteryPercent());
+    if (chosen == kNoDecision || chosen == globalState.lastDynamicSubMode) return;
+    globalState.lastDynamicSubMode = chosen;
+
+    const ModeSettings s = readModeSettings(chosen);
+    struct Applied {
+        int mode;
+        int brightness;
+        int32_t disk;
+        int32_t display;
+        int32_t sleep;
+        int32_t hibernate;
+    };
+    WindowModel& model = windowModel();
+    const Applied a = model.update([&s](ControlTable& t) {
+        t.setSliderPos(kBrightnessSlider, s.brightness);
+        t.setText(kBrightnessLabel, levelLabel(u"brightnessLevel", t.sliderPos(kBrightnessSlider)));
+        // The processor-speed range stays as it is; the label names the stored
+        // level, not the position the slider took.
+        t.setSliderPos(kCpuSpeedSlider, s.cpu);
+        t.setText(kCpuSpeedLabel, levelLabel(u"CPUspeed2", s.cpu));
+        // The hibernate range stays sleep..16 from the entry found.
+        t.setSliderPos(kHibernateSlider, showTimeoutSettings(t, s));
+        return Applied{t.listSelection(kModeList),
+                       t.sliderPos(kBrightnessSlider),
+                       diskTimeAt(t.sliderPos(kDiskOffSlider)).seconds,
+                       displayTimeAt(t.sliderPos(kDisplayOffSlider)).seconds,
+                       displayTimeAt(t.sliderPos(kSleepSlider)).seconds,
+                       displayTimeAt(t.sliderPos(kHibernateSlider)).seconds};
+    });
+    // No mode reaches the plug-in on a simple-series machine.
+    if (!globalState.SimpleSeries) {
+        powerPlugin().DynamicSwitch(a.mode, s.brightness, s.cpu, a.brightness, a.disk, a.display, a.sleep,
+                                    a.hibernate);
+    }
+    model.invalidate();
+}
+
+void resetDynamicSwitching() {
+    std::lock_guard lock(modeChangeMutex());
+    for (auto* c : {&highLoadCount, &upperLoadCount, &middleLoadCount, &lowLoadCount}) c->store(0, kRelaxed);
+    globalState.lastDynamicSubMode = 1;
+}
+
+}  // namespace nelvo
