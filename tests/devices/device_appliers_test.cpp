@@ -1,0 +1,248 @@
+// The appliers: the stored Reg* values of a simple machine, the stored mode's
+// check boxes and locks of a full-series machine, both again after a resume,
+// and the devices put back at shutdown.
+#include "devices/device_appliers.h"
+
+#include "devices/device_fixture.h"
+#include "devices/device_switching.h"
+
+namespace nelvo::test {
+namespace {
+
+class StoredDeviceStatesTest : public DeviceFixture {
+protected:
+    StoredDeviceStatesTest() { globalState.SimpleSeries = 1; }
+};
+
+TEST_F(StoredDeviceStatesTest, RegValueDecidesTickAndState) {
+    support({DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02, DeviceId::LongBattery});
+    fake.vesk.registers[kAudioReg] = 0x13;
+    putRoot(u"RegAudio", 1);    // offered, ticked, off
+    putRoot(u"RegLVDS03", 9);   // not offered, off
+    putRoot(u"RegLAN02", 3);    // offered, on
+    // RegLongB absent: not offered, on
+    applyStoredDeviceStates(false);
+
+    EXPECT_EQ(tick(DeviceId::Audio), 1);
+    EXPECT_EQ(tick(DeviceId::LVDS03), 0);
+    EXPECT_EQ(tick(DeviceId::LAN02), 0);
+    EXPECT_EQ(choice(DeviceId::LVDS03), 9);
+    EXPECT_EQ(choice(DeviceId::LongBattery), -1);
+    EXPECT_EQ(applied(DeviceId::LVDS03), 1);
+    EXPECT_EQ(applied(DeviceId::LAN02), 0);
+    EXPECT_EQ(longBatteryEnabled.load(), 0);
+    // Audio before LVDS03; LAN02 is already on.
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x97), ec(kLvdsReg, 0x88)}));
+}
+
+TEST_F(StoredDeviceStatesTest, VidOffOnlyStartsTheEngine) {
+    support({DeviceId::VID});
+    putRoot(u"RegVID", 1);
+    applyStoredDeviceStates(false);
+    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(ecWrites().empty());
+
+    // Once the engine has cut the output, a choice of "on" switches it back.
+    setDeviceState(DeviceId::VID, 1, false);
+    putRoot(u"RegVID", 3);
+    fake.trace_.clear();
+    applyStoredDeviceStates(false);
+    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kVidReg, 0x80)}));
+}
+
+TEST_F(StoredDeviceStatesTest, ResumeWritesTheLastAppliedStatesAgain) {
+    support({DeviceId::Audio, DeviceId::LAN02});
+    putRoot(u"RegAudio", 1);
+    applyStoredDeviceStates(false);
+    // Meanwhile the stored value changed and the hardware forgot its bits.
+    putRoot(u"RegAudio", 3);
+    fake.vesk.registers.clear();
+    fake.trace_.clear();
+    applyStoredDeviceStates(true);
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x84), ec(kLanReg, 0x80)}));
+    EXPECT_EQ(applied(DeviceId::Audio), 1);
+}
+
+TEST_F(StoredDeviceStatesTest, OpticalDriveKeepsTheScriptsChoiceAndItsTick) {
+    support({DeviceId::ODD});
+    globalState.ODDvisible = 3;
+    putRoot(u"RegODD", 1);
+    deviceFeature(DeviceId::ODD).menuTick = 1;
+    applyStoredDeviceStates(false);
+    EXPECT_EQ(choice(DeviceId::ODD), 3);
+    EXPECT_EQ(tick(DeviceId::ODD), 1);
+}
+
+TEST_F(StoredDeviceStatesTest, FullSeriesMachineIsLeftAlone) {
+    globalState.SimpleSeries = 0;
+    support({DeviceId::Audio});
+    putRoot(u"RegAudio", 1);
+    applyStoredDeviceStates(false);
+    EXPECT_TRUE(ecWrites().empty());
+}
+
+// Full series: the stored mode is "profile" (auto-switch off).
+class ModeDeviceChecksTest : public DeviceFixture {
+protected:
+    static constexpr int kLcd = 1036, kOdd = 1037, kAudio = 1038, kVid = 1041, kLan02 = 1044;
+    WindowModel& model() { return windowModel(); }
+};
+
+TEST_F(ModeDeviceChecksTest, StoredModesChecksTickBoxesAndSwitchDevices) {
+    support({DeviceId::LVDS03, DeviceId::Audio, DeviceId::ODD, DeviceId::LAN02});
+    putRoot(u"profile", 2);
+    putMode(u"HighPerformance", u"AudioChk", 1);
+    putMode(u"HighPerformance", u"LCDchk", 0);
+    putMode(u"HighPerformance", u"LAN_Tchk", 1);
+    putMode(u"Normal", u"LCDchk", 1);  // another mode's choice: not used
+    model().setChecked(kLcd, true);
+    loadModeCheckBoxes();
+
+    EXPECT_TRUE(model().checked(kAudio));
+    EXPECT_FALSE(model().checked(kLcd));
+    EXPECT_TRUE(model().checked(kLan02));
+    EXPECT_EQ(choice(DeviceId::LAN02), 1);
+    EXPECT_EQ(choice(DeviceId::LVDS10), -1);
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x84), ec(kLanReg, 0x82)}));
+}
+
+TEST_F(ModeDeviceChecksTest, LockedBoxIsDisabledAndItsDeviceSwitchedOn) {
+    support({DeviceId::Audio, DeviceId::ODD, DeviceId::VID});
+    putRoot(u"profile", 1);
+    writeDefaults("[Normal]\nopenAudioChk=1\nopenODDchk=2\nopenVIDchk=1\n[PowerSaving]\nopenLCDchk=1\n");
+    putMode(u"Normal", u"AudioChk", 1);
+    putMode(u"Normal", u"VIDchk", 1);
+    setDeviceState(DeviceId::Audio, 1, false);
+    vidEngineOn = 1;
+    fake.trace_.clear();
+    applyModeDeviceChecks(false);
+
+    EXPECT_FALSE(model().windowEnabled(kAudio));
+    EXPECT_FALSE(model().windowEnabled(kOdd));
+    EXPECT_FALSE(model().windowEnabled(kVid));
+    EXPECT_TRUE(model().windowEnabled(kLcd));
+    // The locked boxes are not ticked from their stored choice.
+    EXPECT_FALSE(model().checked(kAudio));
+    EXPECT_FALSE(model().checked(kVid));
+    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80)}));
+}
+
+TEST_F(ModeDeviceChecksTest, VidTickStartsTheEngineWithoutAWrite) {
+    support({DeviceId::VID});
+    putRoot(u"profile", 0);
+    putMode(u"PowerSaving", u"VIDchk", 1);
+    applyModeDeviceChecks(false);
+    EXPECT_TRUE(model().checked(kVid));
+    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(ecWrites().empty());
+}
+
+TEST_F(ModeDeviceChecksTest, AutoSwitchTakesTheModeOfThePowerSource) {
+    support({DeviceId::Audio});
+    putRoot(u"ACDCswitch", 1);
+    putRoot(u"profileAC", 2);
+    putRoot(u"profileDC", 0);
+    putMode(u"PowerSaving", u"AudioChk", 1);
+    fake.powerStatus.status.acLineStatus = 0;
+    applyModeDeviceChecks(false);
+    EXPECT_TRUE(model().checked(kAudio));
+}
+
+TEST_F(ModeDeviceChecksTest, StoredModeOutsideTheTableReadsAsDynamicSwitching) {
+    support({DeviceId::Audio, DeviceId::LAN02});
+    putMode(u"DynamicSwitching", u"AudioChk", 1);
+    for (uint32_t stored : {0xFFFFFFFFu, 5u, 0x80000000u}) {
+        SCOPED_TRACE(stored);
+        putRoot(u"profile", stored);
+        model().setChecked(kAudio, false);
+        applyModeDeviceChecks(false);
+        EXPECT_TRUE(model().checked(kAudio));
+    }
+    // Nothing is written to the registry.
+    EXPECT_EQ(fake.registry.valueNames(settingsKeyPath(u"DynamicSwitching")),
+              (std::vector<std::u16string>{u"AudioChk"}));
+}
+
+TEST_F(ModeDeviceChecksTest, ResumeRewritesLastStatesButLockedPanelAndLanGoOn) {
+    support({DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02});
+    putRoot(u"profile", 1);
+    putMode(u"Normal", u"AudioChk", 1);
+    putMode(u"Normal", u"LCDchk", 1);
+    putMode(u"Normal", u"LAN_Tchk", 1);
+    applyModeDeviceChecks(false);
+    // Now the mode locks all three boxes and the hardware lost its bits.
+    writeDefaults("[Normal]\nopenAudioChk=1\nopenLCDchk=1\nopenLAN_Tchk=1\n");
+    fake.vesk.registers.clear();
+    fake.trace_.clear();
+    applyModeDeviceChecks(true);
+    // Audio and LAN02 keep their last state (off); the panel goes on.
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kLvdsReg, 0x80), ec(kAudioReg, 0x84),
+                                                     ec(kLanReg, 0x82)}));
+    EXPECT_EQ(applied(DeviceId::LVDS03), 0);
+}
+
+TEST_F(ModeDeviceChecksTest, SimpleMachineIsLeftAlone) {
+    globalState.SimpleSeries = 1;
+    support({DeviceId::Audio});
+    putRoot(u"profile", 1);
+    putMode(u"Normal", u"AudioChk", 1);
+    applyModeDeviceChecks(false);
+    EXPECT_FALSE(model().checked(kAudio));
+    EXPECT_TRUE(ecWrites().empty());
+}
+
+class ShutdownRestoreTest : public DeviceFixture {};
+
+TEST_F(ShutdownRestoreTest, FullSeriesRestoresTickedFeaturesOnly) {
+    support({DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02, DeviceId::LongBattery});
+    setDeviceState(DeviceId::Audio, 1, false);
+    setDeviceState(DeviceId::LVDS03, 1, false);
+    setDeviceState(DeviceId::LongBattery, 1, false);
+    windowModel().setChecked(1038, true);
+    windowModel().setChecked(1043, true);
+    windowModel().setChecked(1044, true);  // ticked, never applied: nothing to write
+    fake.trace_.clear();
+    restoreDevicesAtShutdown();
+
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80)}));
+    EXPECT_EQ(longBatteryEnabled.load(), 0);
+    EXPECT_EQ(applied(DeviceId::LVDS03), 1);  // box not ticked: left off
+    for (int box : {1038, 1043, 1044}) EXPECT_FALSE(windowModel().checked(box)) << box;
+}
+
+TEST_F(ShutdownRestoreTest, SimpleModeRestoresTheNonTimedFeatures) {
+    globalState.SimpleSeries = 1;
+    globalState.FunctionEnable = 1;
+    globalState.TaskWaitSec = 0;
+    support({DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01, DeviceId::LVDS10,
+             DeviceId::LAN02, DeviceId::LongBattery});
+    for (DeviceId id : {DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01,
+                        DeviceId::LVDS10, DeviceId::LongBattery}) {
+        setDeviceState(id, 1, false);
+    }
+    fake.vesk.registers.clear();
+    fake.trace_.clear();
+    restoreDevicesAtShutdown();
+
+    // Audio, VID, LAN01 in that order; LAN02 was never off; the panel and
+    // the timed features stay.
+    EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kVidReg, 0x80),
+                                                    ec(kLanReg, 0x80), "SetLong 2 1"}));
+    EXPECT_EQ(applied(DeviceId::LVDS03), 1);
+    EXPECT_EQ(longBatteryEnabled.load(), 1);
+}
+
+TEST_F(ShutdownRestoreTest, SimpleMachineWithoutFunctionEnableGoesByTheBoxes) {
+    globalState.SimpleSeries = 1;
+    globalState.FunctionEnable = 0;
+    support({DeviceId::Audio});
+    setDeviceState(DeviceId::Audio, 1, false);
+    fake.trace_.clear();
+    restoreDevicesAtShutdown();
+    EXPECT_TRUE(ecWrites().empty());
+}
+
+}  // namespace
+}  // namespace nelvo::test
