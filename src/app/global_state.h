@@ -68,6 +68,53 @@ struct GlobalState {
 
     // Monitor thread.
     std::atomic<int32_t> monitorFinished{1};
+
+    // Options file.
+    // [EC]: embedded-controller register numbers, named as their keys.
+    int32_t SlientPort = 0;
+    int32_t BrightnessPort = 0;
+    int32_t ODDport = 0;
+    int32_t SupportItemPort = 0;
+    int32_t KBPort = 0;
+    int32_t HDDport = 0;
+    int32_t GPIOport = 0;
+    int32_t AudioPort = 0;
+    int32_t LANport = 0;
+    int32_t VIDport = 0;
+    int32_t LVDSport = 0;
+    // [OPTIONS], named as their keys; ACDCswitch and profile carry an
+    // "options" prefix, as the registry values of the same names are other data.
+    int32_t TaskWaitSec = 0;
+    int32_t optionsACDCswitch = 0;  // read only on a full-series machine
+    int32_t FunctionEnable = 0;     // read only on a simple-series machine
+    int32_t optionsProfile = 0;
+    int32_t CriticalBattery = 0;
+    int32_t SetThreadCPU = 0;
+    int32_t DynVIDLoad = 0;
+    int32_t DynVIDsec = 0;
+    int32_t DynVIDtimer = 0;
+    int32_t KBsec1 = 0;
+    int32_t KBsec2 = 0;
+    int32_t BatteryLow = 0;
+    int32_t BatteryHigh = 0;
+    int32_t BatteryInterval1 = 0;
+    int32_t BatteryInterval2 = 0;
+    int32_t BatteryInterval3 = 0;
+    int32_t BatteryInterval4 = 0;
+    int32_t BatteryInterval5 = 0;
+    int32_t MLoading = 0;
+    int32_t MPLoading = 0;
+    int32_t HLoading = 0;
+    int32_t TimeCount = 0;
+    // The installation stamp and the [version] series text, zero-terminated.
+    char16_t InstallStatus[256] = {};
+    char16_t versionSeries[256] = {};
+
+    // Language.
+    // The chosen [Language] values, zero-terminated: the text file is
+    // "<LanguageName>.ini"; UserManualName is the manual the help button opens.
+    char16_t LanguageName[128] = {};
+    char16_t UserManualName[128] = {};
 };
 
 // The record itself. Zero-filled with its presets before the application starts.
