@@ -62,7 +62,7 @@ DeviceFeature& deviceFeature(DeviceId id);
 bool deviceSupported(DeviceId id);
 
 // Every record back to its start: ticks and applied states 0, the stored
-// choices the series script's state codes (tests, and before the appliers).
+// choices the series script's state codes (tests).
 void resetDeviceFeatures();
 
 // Sets the feature's stored choice to the series script's state code (the
