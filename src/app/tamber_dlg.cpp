@@ -7,10 +7,13 @@
 #include "config/options_file.h"
 #include "config/series_script.h"
 #include "config/settings_store.h"
+#include "devices/device_commands.h"
 #include "devices/device_features.h"
 #include "hardware/battery_query.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
+#include "modes/apply_cancel_default.h"
+#include "modes/mode_buttons.h"
 #include "modes/mode_selection.h"
 #include "modes/profiles.h"
 #include "monitor/dvd_detection.h"
@@ -44,6 +47,10 @@ CTamberDlg::~CTamberDlg() {
 }
 
 void CTamberDlg::Create() {
+    // The dialog's message map: the features' buttons, check boxes and menu commands.
+    installModeHandlers();
+    installDeviceHandlers();
+    installCommitHandlers();
     window_.create(this);
     windowExists_ = true;
     OnInitDialog();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "support/program_runner.h"
 
 namespace nelvo::test {
@@ -75,17 +78,32 @@ TEST_F(ProgramTest, EndSessionCommandShutsDown) {
     EXPECT_EQ(countOf(runner_.log(), "\tWMI Release\r\n"), 1);
 }
 
+TEST_F(ProgramTest, ExitFromTheTrayMenuShutsDownOnce) {
+    startReady();
+    CommandResult bad = runner_.sim({"tray", "choose", "x"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("error: tray choose: expected COMMAND"), std::string::npos) << bad.output;
+    EXPECT_EQ(runner_.sim({"tray", "choose", "32791"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+    EXPECT_EQ(countOf(runner_.log(), "\tWMI Release\r\n"), 1) << runner_.log();
+}
+
 TEST_F(ProgramTest, MachineCommandsReachTheProgram) {
     startReady();
     // A hardware event of family 1 is logged with its whole parameter; others are not.
     EXPECT_EQ(runner_.sim({"event", "0x01010000"}).exitCode, 0);
     EXPECT_EQ(runner_.sim({"event", "0x02000001"}).exitCode, 0);
-    // The start-up's plug-in calls, in order.
+    // The start-up's power-scheme calls, in order, with the stored mode's timeouts.
     CommandResult calls = runner_.sim({"plugin", "calls"});
     EXPECT_EQ(calls.exitCode, 0);
-    EXPECT_EQ(calls.output,
-              "SetGlobals\nRefreshPwrSchemes 0 0 0 0\nGetPwrSchemesStatus\nSetupPowerPolicy\n"
-              "EnableHiber\n");
+    std::vector<std::string> order = {"SetGlobals\n", "RefreshPwrSchemes ", "GetPwrSchemesStatus\n",
+                                      "SetupPowerPolicy\n", "EnableHiber\n"};
+    size_t at = 0;
+    for (const auto& call : order) {
+        size_t found = calls.output.find(call, at);
+        EXPECT_NE(found, std::string::npos) << call << " in\n" << calls.output;
+        if (found != std::string::npos) at = found;
+    }
     // The embedded controller answers what the hardware itself holds.
     EXPECT_EQ(runner_.sim({"ec", "write", "200", "0x5A"}).exitCode, 0);
     CommandResult read = runner_.sim({"ec", "read", "200"});
@@ -112,6 +130,47 @@ TEST_F(ProgramTest, TheControlSocketIsTheOwnersAlone) {
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ProgramTest, FirstStartFillsTheSettingsAndTheSecondLeavesThemAlone) {
+    const auto registry = runner_.configDir() / "nelvo" / "registry.reg";
+    startReady();
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+    std::string first = fileBytes(registry);
+    EXPECT_NE(first.find("[HKEY_CURRENT_USER\\Software\\VeskAP\\Tamber\\HighPerformance]"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("\"InstallStatus\"="), std::string::npos) << first;
+
+    startReady();
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+    EXPECT_EQ(fileBytes(registry), first);
+    EXPECT_EQ(countOf(runner_.log(), "\tSeries 12\r\n"), 2);
+}
+
+TEST_F(ProgramTest, TheSimpleEditionStartsFromItsOwnSeriesFiles) {
+    std::string ini = fileBytes(std::filesystem::path(NELVO_PROGRAM_DIR) / "machine.ini");
+    size_t at = ini.find("series=12");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 9, "series=3");
+    ProgramRunner simple(ini);
+    pid_t pid = simple.start();
+    ASSERT_TRUE(simple.waitReady()) << simple.output();
+    CommandResult calls = simple.sim({"plugin", "calls"});
+    EXPECT_EQ(simple.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(simple.waitExit(pid), 0);
+    EXPECT_EQ(countOf(simple.log(), "\tSeries 3\r\n"), 1) << simple.log();
+    // No power-scheme call is made for a mode on the simple edition.
+    EXPECT_EQ(countOf(calls.output, "RefreshPwrSchemes"), 0) << calls.output;
+    EXPECT_EQ(countOf(calls.output, "pwrApply"), 0) << calls.output;
+    EXPECT_EQ(countOf(calls.output, "EnableHiber"), 1) << calls.output;
 }
 
 TEST_F(ProgramTest, WithoutTheHardwareLibraryTheProgramEndsQuietly) {

@@ -110,8 +110,14 @@ int QtWindowHost::runMessageLoop() {
 }
 
 void QtWindowHost::setWaitCursor(bool on) {
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    // The cursor belongs to the GUI thread; a device switch on the monitor
+    // thread hands the change over.
+    auto apply = [on] {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    if (QThread::currentThread() == thread()) apply();
+    else QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
 }
 
 QWidget* QtWindowHost::widget() const { return widget_.get(); }
