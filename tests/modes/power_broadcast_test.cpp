@@ -1,0 +1,148 @@
+// The main window's power broadcasts: suspend stops the monitor, a resume from
+// suspend or standby starts it and asks for the re-apply, a power-status
+// change runs the monitor's power-change protocol, anything else nothing. And
+// the nelvo-sim commands that post them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "modes/power_event_commands.h"
+#include "modes/profiles.h"
+#include "monitor/monitor_fixture.h"
+#include "monitor/periodic_tick.h"
+#include "platform/sim/command_registry.h"
+
+namespace nelvo {
+namespace {
+
+using ::testing::ElementsAre;
+
+class PowerBroadcast : public test::MonitorFixtureBase<VirtualClock> {
+protected:
+    PowerBroadcast() : MonitorFixtureBase(100000) {}
+
+    void TearDown() override {
+        if (globalState.monitorFinished.load() == 0) broadcastWhileTheClockRuns(kPowerSuspend);
+        MonitorFixtureBase::TearDown();
+    }
+
+    // A broadcast handled on a thread of its own while the clock moves on, for
+    // the handler that waits for the monitor thread's end (suspend).
+    void broadcastWhileTheClockRuns(uintptr_t event) {
+        std::atomic<bool> done{false};
+        std::thread window([&] {
+            onPowerBroadcast(event);
+            done = true;
+        });
+        while (!done) {
+            clock.advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        window.join();
+    }
+
+    // Moves the clock on by whole monitor cycles, one at a time.
+    void cycles(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(clock.waitForSleepers(1));
+            clock.advance(kMonitorCycleMs);
+        }
+        ASSERT_TRUE(clock.waitForSleepers(1));
+    }
+
+    bool monitorRuns() const { return globalState.monitorFinished.load() == 0; }
+};
+
+TEST_F(PowerBroadcast, ResumeStartsTheMonitorWhichReappliesOnceAfterSixFullPasses) {
+    for (uintptr_t resume : {kPowerResumeSuspend, kPowerResumeStandby}) {
+        resumeCount = 3;  // left over from an earlier resume
+        resumePending = 0;
+        onPowerBroadcast(resume);
+        EXPECT_TRUE(monitorRuns()) << resume;
+        EXPECT_EQ(resumePending.load(), 1) << resume;
+        EXPECT_EQ(resumeCount.load(), 0) << resume;
+
+        cycles(4 * 8);  // eight full passes
+        EXPECT_EQ(hooks.count("restoreStoredMode"), 1) << resume;
+        EXPECT_EQ(hooks.count("applyDeviceStatesForResume"), 1) << resume;
+        EXPECT_EQ(resumePending.load(), 0) << resume;
+
+        broadcastWhileTheClockRuns(kPowerSuspend);
+        EXPECT_FALSE(monitorRuns()) << resume;
+        EXPECT_EQ(stopRequested.load(), 1) << resume;
+        hooks.calls.clear();
+    }
+}
+
+TEST_F(PowerBroadcast, SuspendStopsARunningMonitorAndWaitsForItsEnd) {
+    startMonitor();
+    cycles(1);
+    broadcastWhileTheClockRuns(kPowerSuspend);
+    EXPECT_FALSE(monitorRuns());
+    // Another suspend with nothing running only asks.
+    broadcastWhileTheClockRuns(kPowerSuspend);
+    EXPECT_FALSE(monitorRuns());
+}
+
+TEST_F(PowerBroadcast, StatusChangesQueueOneEventUntilTheSecondCancelsIt) {
+    onPowerBroadcast(kPowerStatusChange);
+    EXPECT_EQ(eventQueue()->count(), 1);
+    EXPECT_TRUE(powerChangePending());
+    onPowerBroadcast(kPowerStatusChange);
+    EXPECT_EQ(eventQueue()->count(), 1);
+    EXPECT_FALSE(powerChangePending());
+    onPowerBroadcast(kPowerStatusChange);
+    EXPECT_EQ(eventQueue()->count(), 2);
+    EXPECT_FALSE(monitorRuns()) << "a status change starts nothing";
+}
+
+TEST_F(PowerBroadcast, OtherCodesDoNothing) {
+    // Battery low, automatic resume, query suspend, OEM event, and codes past them.
+    for (uintptr_t event : {0u, 1u, 5u, 6u, 9u, 11u, 18u, 0x8013u}) {
+        onPowerBroadcast(event);
+        EXPECT_FALSE(monitorRuns()) << event;
+        EXPECT_EQ(resumePending.load(), 0) << event;
+        EXPECT_EQ(eventQueue()->count(), 0) << event;
+        EXPECT_EQ(stopRequested.load(), 0) << event;
+    }
+}
+
+// What the control channel's power commands post to the window.
+class PostedMessages : public WindowHost {
+public:
+    void create(WindowProcedure*) override {}
+    void destroy() override {}
+    void show(bool) override {}
+    void resize(int, int) override {}
+    void setTimer(int, uint32_t) override {}
+    void killTimer(int) override {}
+    bool timerActive(int) override { return false; }
+    void postMessage(const WindowMessage& msg) override {
+        posted.push_back(std::to_string(msg.message) + " " + std::to_string(msg.wParam) + " " +
+                         std::to_string(msg.lParam));
+    }
+    bool invokeAndWait(const std::function<void()>&) override { return false; }
+    void postQuitMessage(int) override {}
+    int runMessageLoop() override { return 0; }
+    void setWaitCursor(bool) override {}
+    std::vector<std::string> posted;
+};
+
+TEST(PowerEventCommands, EachPostsItsBroadcastToTheWindow) {
+    Platform platform;
+    CommandRegistry commands;
+    addPowerEventCommands(commands, platform);
+    EXPECT_EQ(commands.run("suspend").error, "suspend: there is no window");
+
+    PostedMessages window;
+    platform.window = &window;
+    for (const char* line : {"suspend", "resume", "standby-resume", "power-status-change"})
+        EXPECT_EQ(commands.run(line).error, std::nullopt) << line;
+    EXPECT_EQ(commands.run("resume now").error, "resume: expected no arguments");
+    EXPECT_THAT(window.posted, ElementsAre("536 4 0", "536 7 0", "536 8 0", "536 10 0"));
+}
+
+}  // namespace
+}  // namespace nelvo
