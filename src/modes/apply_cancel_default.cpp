@@ -115,8 +115,8 @@ void clearUntimedBox(DeviceId id, bool bitReadsOff) {
     setDeviceState(id, 0, true);
 }
 
-// Default's step for a timed box: `wanted` is the default tick, `update` the
-// condition of the table for that default.
+// Default's step for a timed box: `wanted` is the default tick; `update` says
+// whether the box takes it and the device's last state is written again.
 void setTimedBox(DeviceId id, bool wanted, bool update) {
     if (!update) return;
     setBox(checkBoxOf(id), wanted);
