@@ -69,6 +69,16 @@ struct GlobalState {
     // Monitor thread.
     std::atomic<int32_t> monitorFinished{1};
 
+    // Battery.
+    // 1 while no battery is found; read by the window's paint.
+    std::atomic<int32_t> noBattery{0};
+    // Read from the embedded controller at start-up: the full-charge capacity
+    // (kept as a float for the charging-time estimate) and the design capacity.
+    float fullChargeCapacity = 0.0f;
+    int32_t designCapacity = 0;
+    // The battery health figure in percent, computed once at start-up.
+    int32_t batteryHealth = 0;
+
     // Options file.
     // [EC]: embedded-controller register numbers, named as their keys.
     int32_t SlientPort = 0;
