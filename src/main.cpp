@@ -11,6 +11,7 @@
 #include "hardware/plugin_host_services.h"
 #include "platform/linux/executable_folder.h"
 #include "platform/linux/locale_system_info.h"
+#include "platform/linux/proc_stat_processor_times.h"
 #include "platform/linux/proc_process_list.h"
 #include "platform/linux/registry_file_store.h"
 #include "platform/linux/runtime_dir.h"
@@ -24,10 +25,13 @@
 #include "platform/ports/platform.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/sim/control_server.h"
+#include "platform/sim/load_commands.h"
 #include "platform/sim/machine_commands.h"
 #include "platform/sim/machine_config.h"
 #include "platform/sim/monitor_commands.h"
 #include "platform/sim/sim_battery_devices.h"
+#include "platform/sim/sim_display_power.h"
+#include "platform/sim/sim_load.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_processes.h"
 #include "ui/ui_commands.h"
@@ -85,6 +89,9 @@ int main(int argc, char** argv) {
     p.debugOutput = &debugOutput;
 
     std::unique_ptr<SimMachine> machine;
+    std::unique_ptr<SimLoad> simLoad;
+    SimDisplayPower simDisplay;
+    ProcStatProcessorTimes procStatTimes;
     std::unique_ptr<SimBatteryDevices> simBattery;
     SimProcesses simProcesses;
     ProcProcessList procProcesses;
@@ -99,17 +106,22 @@ int main(int argc, char** argv) {
         p.powerStatus = machine.get();
         p.inputIdle = machine.get();
         p.vesk = machine.get();
+        simLoad = std::make_unique<SimLoad>(clock, config.processors);
+        p.processorTimes = simLoad.get();
+        p.displayPower = &simDisplay;
         simBattery = std::make_unique<SimBatteryDevices>(*machine);
         p.processList = &simProcesses;
         p.batteryDevices = simBattery.get();
         p.pluginCalls = &pluginCalls;
         addMachineCommands(controlServer.commands(), *machine, p);
+        addLoadCommands(controlServer.commands(), *simLoad);
         addMonitorCommands(controlServer.commands(), simProcesses, *machine);
         addUiCommands(controlServer.commands(), p);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
         p.systemInfo = &localeSystemInfo;
         p.vesk = &unavailableVesk;
+        p.processorTimes = &procStatTimes;
         p.processList = &procProcesses;
         p.batteryDevices = &sysfsBattery;
     }

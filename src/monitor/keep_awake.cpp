@@ -1,0 +1,28 @@
+#include "monitor/keep_awake.h"
+
+#include "app/global_state.h"
+#include "monitor/processor_load.h"
+#include "platform/ports/display_power.h"
+#include "platform/ports/platform.h"
+
+namespace nelvo {
+
+std::atomic<int32_t> keepAwakeCount{0};
+
+namespace {
+constexpr int32_t kChecksBeforeRequest = 4;
+}  // namespace
+
+void keepDisplayAwake() {
+    uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(std::memory_order_relaxed));
+    if (load < static_cast<uint32_t>(globalState.SetThreadCPU)) return;
+    int32_t count = keepAwakeCount.load(std::memory_order_relaxed);
+    if (count <= kChecksBeforeRequest) {
+        keepAwakeCount.store(count + 1, std::memory_order_relaxed);
+        return;
+    }
+    if (DisplayPower* display = platform().displayPower) display->keepDisplayOn();
+    keepAwakeCount.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace nelvo

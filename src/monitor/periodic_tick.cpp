@@ -1,0 +1,155 @@
+#include "monitor/periodic_tick.h"
+
+#include "app/global_state.h"
+#include "app/tamber_dlg.h"
+#include "app/write_log.h"
+#include "monitor/idle_cutoff.h"
+#include "monitor/keep_awake.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/processor_load.h"
+#include "monitor/tick_services.h"
+#include "monitor/vid_engine.h"
+#include "platform/ports/clock.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/power_status_source.h"
+#include "platform/ports/window_host.h"
+#include "status/battery_status.h"
+
+namespace nelvo {
+
+std::atomic<int32_t> tickPhase{0};
+std::atomic<int32_t> idleCheckCounter{0};
+std::atomic<int32_t> vidCheckCounter{0};
+std::atomic<int32_t> keepAwakeCounter{0};
+std::atomic<int32_t> statusCounter{0};
+std::atomic<int32_t> resumePending{0};
+std::atomic<int32_t> resumeCount{0};
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr int kDvdPlaybackMode = 3;
+constexpr int kDynamicSwitchingMode = 4;
+// Full passes after a resume before the re-apply (on the sixth).
+constexpr int32_t kResumePasses = 5;
+
+// counter = (counter + 1) mod period; returns the new value.
+int32_t advance(std::atomic<int32_t>& counter, int32_t period) {
+    int32_t next = (counter.load(kRelaxed) + 1) % period;
+    counter.store(next, kRelaxed);
+    return next;
+}
+
+// Window timer 1 on mains power: when the computer runs on battery again, the
+// monitor thread takes over. Unknown (255) or unreadable status: the timer goes on.
+void mainsTimerCheck() {
+    Platform& p = platform();
+    SystemPowerStatus status;
+    if (!p.powerStatus || !p.powerStatus->read(status) || status.acLineStatus != 0) return;
+    mainsTimerMode.store(0, kRelaxed);
+    if (p.window) p.window->killTimer(kMainsTimerId);
+    // The idle wait starts from the moment battery power returned.
+    idleStart.store(p.clock ? p.clock->tickCount() : 0, kRelaxed);
+    startMonitor();
+    WriteLog(u"monitor start");
+}
+
+void resumeReapply(const TickServices& services) {
+    if (resumePending.load(kRelaxed) == 0) return;
+    int32_t count = resumeCount.load(kRelaxed);
+    if (count < kResumePasses) {
+        resumeCount.store(count + 1, kRelaxed);
+        return;
+    }
+    resumeCount.store(0, kRelaxed);
+    resumePending.store(0, kRelaxed);
+    services.clearPanelCut();
+    services.applyDeviceStatesForResume();
+    services.restoreStoredMode();
+}
+
+void modePanelWork(const TickServices& services) {
+    bool dynamic = services.currentMode() == kDynamicSwitchingMode;
+    if (services.windowShown()) {
+        services.setSliderLock(!dynamic);
+        if (dynamic) services.evaluateDynamicMode();
+    } else if (dynamic) {
+        services.evaluateDynamicMode();
+    }
+}
+
+void vidEngineStep(const TickServices& services) {
+    if (!services.vidSupported()) return;
+    if (services.currentMode() == kDynamicSwitchingMode) {
+        checkVidEngine(true);
+    } else if (vidEngineOn.load(kRelaxed) != 0) {
+        checkVidEngine(false);
+    } else if (advance(vidCheckCounter, 10) == 0) {
+        checkVidEngine(false);
+    }
+}
+
+// Mains power found by the status pass: the thread stops after this cycle and
+// window timer 1 takes over; a panel the idle cut-off switched off comes on.
+void handOverToMainsTimer(const TickServices& services) {
+    stopMonitor();
+    if (services.panelCut()) {
+        services.rememberInputCounters();
+        services.panelOnForMains();
+        WriteLog(u"AC mode and wmiobj resume LVDS");
+        services.detectDvdPlayer();
+        services.clearIdleState();
+    }
+    if (WindowHost* window = platform().window) window->setTimer(kMainsTimerId, kMainsTimerIntervalMs);
+}
+
+void fullPass(const TickServices& services) {
+    resumeReapply(services);
+
+    if (mainsTimerMode.load(kRelaxed) == 0) {
+        addLoadSample(sampleProcessorLoad());
+        advance(idleCheckCounter, 30);
+        services.idleStep();
+    }
+
+    modePanelWork(services);
+    vidEngineStep(services);
+
+    if (advance(keepAwakeCounter, 20) == 0 && services.currentMode() == kDvdPlaybackMode) {
+        keepDisplayAwake();
+    }
+
+    // While the window is shown the status pass runs on every full pass.
+    if (!services.windowShown() && advance(statusCounter, 10) != 0) return;
+
+    services.countDownBrightnessHoldOff();
+    services.refreshStatus();
+
+    if (mainsTimerMode.load(kRelaxed) != 0) handOverToMainsTimer(services);
+}
+
+}  // namespace
+
+void periodicTick(int timerId) {
+    if (globalState.ShuttingDown.load(kRelaxed) != 0) return;
+    if (timerId == kMainsTimerId) {
+        mainsTimerCheck();
+        return;
+    }
+    const TickServices& services = tickServices();
+    if (advance(tickPhase, 4) != 0) {
+        // Three cycles in four: only the charging display moves.
+        if (services.batteryCharging() && services.windowShown()) services.repaintNow();
+        return;
+    }
+    fullPass(services);
+}
+
+void resetTickCounters() {
+    for (auto* counter : {&tickPhase, &idleCheckCounter, &vidCheckCounter, &keepAwakeCounter,
+                          &statusCounter, &resumePending, &resumeCount}) {
+        counter->store(0, kRelaxed);
+    }
+}
+
+}  // namespace nelvo

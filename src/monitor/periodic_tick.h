@@ -1,0 +1,30 @@
+#pragma once
+// The periodic tick: the monitor thread's work on battery power (timer id 0)
+// and, on mains power, window timer 1's check for the return of battery power.
+#include <atomic>
+#include <cstdint>
+
+namespace nelvo {
+
+// The tick counters. Only phase 0 of tickPhase makes a full pass; the others
+// pace the heavier steps over multiples of the full pass.
+extern std::atomic<int32_t> tickPhase;         // 0..3, every call with a timer id other than 1
+extern std::atomic<int32_t> idleCheckCounter;  // 0..29, full passes outside mainsTimerMode
+extern std::atomic<int32_t> vidCheckCounter;   // 0..9, full passes pacing the VID engine
+extern std::atomic<int32_t> keepAwakeCounter;  // 0..19, every full pass
+extern std::atomic<int32_t> statusCounter;     // 0..9, full passes with the window hidden
+
+// Set by the power-event handler on resume (with resumeCount 0): the device
+// states and the stored mode are applied again on the sixth full pass.
+extern std::atomic<int32_t> resumePending;
+extern std::atomic<int32_t> resumeCount;
+
+// One tick. Timer id 1 (window timer 1 on mains power) only checks whether the
+// computer has gone over to battery power and then starts the monitor; any
+// other id is a monitor cycle.
+void periodicTick(int timerId);
+
+// The counters and the resume state back to 0.
+void resetTickCounters();
+
+}  // namespace nelvo

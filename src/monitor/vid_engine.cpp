@@ -1,0 +1,80 @@
+#include "monitor/vid_engine.h"
+
+#include "app/global_state.h"
+#include "app/write_log.h"
+#include "config/settings_store.h"
+#include "hardware/vesk_io.h"
+#include "modes/mode_table.h"
+#include "monitor/processor_load.h"
+#include "monitor/tick_services.h"
+
+namespace nelvo {
+
+std::atomic<int32_t> vidSecondCounter{0};
+std::atomic<int32_t> vidLowCount{0};
+std::atomic<int32_t> vidEngineOn{0};
+
+namespace {
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr uint32_t kVidBit = 0x01;
+constexpr int kVidOn = 0;
+constexpr int kVidOff = 1;
+
+bool vidBitSet() {
+    return (ReadECRegister(static_cast<unsigned>(globalState.VIDport), 0) & kVidBit) != 0;
+}
+
+// "VIDchk" of the stored mode's subkey; a stored index outside the table reads nothing.
+bool storedModeWantsEngine(uint32_t storedMode) {
+    if (storedMode >= static_cast<uint32_t>(kModeCount)) return false;
+    return ReadSetting(u"VIDchk", modeTable[storedMode].name.data()) == 1;
+}
+}  // namespace
+
+void checkVidEngine(bool forDynamic) {
+    const TickServices& services = tickServices();
+    uint32_t storedMode = ReadSetting(u"profile");
+
+    // Pacing: "DynVIDsec" calls are skipped between two checks.
+    uint32_t seconds = static_cast<uint32_t>(vidSecondCounter.load(kRelaxed));
+    if (seconds < static_cast<uint32_t>(globalState.DynVIDsec)) {
+        vidSecondCounter.store(static_cast<int32_t>(seconds + 1), kRelaxed);
+        return;
+    }
+    vidSecondCounter.store(0, kRelaxed);
+
+    if (forDynamic) {
+        OutputDebugText(u"a = dynamicMode \n");
+    } else {
+        if (!services.vidCheckBoxEnabled()) return;
+        if (!storedModeWantsEngine(storedMode)) {
+            vidEngineOn.store(0, kRelaxed);
+            return;
+        }
+        vidEngineOn.store(1, kRelaxed);
+    }
+
+    uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
+    if (load > static_cast<uint32_t>(globalState.DynVIDLoad)) {
+        vidLowCount.store(0, kRelaxed);
+        if (vidBitSet()) services.setVidState(kVidOn);
+        return;
+    }
+
+    int32_t low = vidLowCount.load(kRelaxed) + 1;
+    vidLowCount.store(low, kRelaxed);
+    if (static_cast<uint32_t>(low) < static_cast<uint32_t>(globalState.DynVIDtimer)) return;
+    if (vidBitSet()) return;
+    services.setVidState(kVidOff);
+    // Outside Dynamic Switching the count stays, so a later low check switches
+    // again at once should something clear the bit in between.
+    if (forDynamic) vidLowCount.store(0, kRelaxed);
+}
+
+void resetVidEngine() {
+    vidSecondCounter.store(0, kRelaxed);
+    vidLowCount.store(0, kRelaxed);
+    vidEngineOn.store(0, kRelaxed);
+}
+
+}  // namespace nelvo
