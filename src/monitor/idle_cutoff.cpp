@@ -1,25 +1,231 @@
 #include "monitor/idle_cutoff.h"
 
+#include "app/global_state.h"
 #include "app/write_log.h"
+#include "devices/panel_cut_arming.h"
+#include "monitor/dvd_detection.h"
+#include "monitor/panel_switching.h"
+#include "monitor/periodic_tick.h"
+#include "monitor/processor_load.h"
 #include "platform/ports/clock.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/power_status_source.h"
 
 namespace nelvo {
 
 std::atomic<uint32_t> idleStart{0};
+std::atomic<InputCounters> lastInput{InputCounters{}};
+std::atomic<int32_t> idleArmed{0};
+std::atomic<int32_t> panelCut{0};
 
-void rememberInputCounters() {
-    // Filled in with the idle cut-off: keeps readInputCounters() as the last-seen values.
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+uint32_t tickNow() { return platform().clock ? platform().clock->tickCount() : 0; }
+
+// True when the system reports battery power. An unreadable status stays
+// "unknown" (255), which is not battery power.
+bool onBattery() {
+    SystemPowerStatus status;
+    if (PowerStatusSource* source = platform().powerStatus) source->read(status);
+    return status.acLineStatus == 0;
 }
 
+// Whole seconds of the current idle wait; unsigned, so the tick count's wrap is harmless.
+uint32_t idleSeconds() { return (tickNow() - idleStart.load(kRelaxed)) / 1000; }
+
+// The wait before the next attempt: KBsec2 after an attempt was put off, else KBsec1.
+uint32_t idleWait(bool deferred) {
+    return static_cast<uint32_t>(deferred ? globalState.KBsec2 : globalState.KBsec1);
+}
+
+bool kbPortHolds() {
+    return (ReadECRegister(static_cast<unsigned>(globalState.KBPort), 0) & kKBPortHoldBit) != 0;
+}
+
+// Input (or a DVD player) during an armed wait: the wait starts again.
+void renewWait(const InputCounters& counters) {
+    lastInput.store(counters, kRelaxed);
+    idleArmed.store(0, kRelaxed);
+    idleStart.store(tickNow(), kRelaxed);
+}
+
+// Step 1, every 30 full passes: arms the wait when nothing changed.
+void inputCheck() {
+    WriteLog(u"check KBTPtime_flag");
+    if (idleArmed.load(kRelaxed) != 0) return;
+    if (defaultCutEnabled.load(kRelaxed) == 0 && longBatteryEnabled.load(kRelaxed) == 0) return;
+    InputCounters counters = readInputCounters();
+    bool player = detectDvdPlayer();
+    if (counters == lastInput.load(kRelaxed) && !player) {
+        idleArmed.store(1, kRelaxed);
+        WriteLog(u"KB_TP not change");
+    } else {
+        lastInput.store(counters, kRelaxed);
+        idleStart.store(tickNow(), kRelaxed);
+        WriteLog(u"Renew LastGetTickCount");
+    }
+}
+
+// The two timed waits (steps 2 and 3) differ only in their deferral flag,
+// their log lines and their attempt.
+struct TimedCut {
+    std::atomic<int32_t>& deferred;
+    const char16_t* deferredLog;  // the attempt after a deferral (KBsec2)
+    const char16_t* firstLog;     // the first attempt (KBsec1)
+    void (*attempt)();
+    bool restartBeforeAttempt;    // long-battery restarts the wait first, the idle cut-off after
+};
+
+void attemptDefaultCut() { panelCutStep(1); }
+
+const TimedCut longBatteryCut{deferLongB, u"0409 LongB cut off 1, TickCount= %d",
+                              u"0409 LongB cut off 10, TickCount= %d", longBatteryCutStep, true};
+const TimedCut defaultCut{deferDefault, u"0409 default cut off2 1, TickCount= %d",
+                          u"0409 default cut off2 10, TickCount= %d", attemptDefaultCut, false};
+
+// One armed wait: input or a DVD player restarts it (returns true); otherwise,
+// while the panel is on, an attempt is made once the wait has passed.
+bool timedCutWait(const TimedCut& cut) {
+    bool player = detectDvdPlayer();
+    InputCounters counters = readInputCounters();
+    if (counters != lastInput.load(kRelaxed) || player) {
+        renewWait(counters);
+        return true;
+    }
+    if (panelCut.load(kRelaxed) != 0) return false;
+    bool deferred = cut.deferred.load(kRelaxed) != 0;
+    uint32_t elapsed = idleSeconds();
+    if (elapsed < idleWait(deferred)) return false;
+    WriteLog(deferred ? cut.deferredLog : cut.firstLog, elapsed);
+    if (cut.restartBeforeAttempt) idleStart.store(tickNow(), kRelaxed);
+    cut.attempt();
+    if (!cut.restartBeforeAttempt) idleStart.store(tickNow(), kRelaxed);
+    return false;
+}
+
+// Step 4, on every full pass while the panel is off: any input switches it on.
+void wakeCheck(bool inputSeen) {
+    InputCounters counters = readInputCounters();
+    WriteLog(u"0118 = %d, %d", counters.first, counters.second);
+    if (counters == lastInput.load(kRelaxed) && !inputSeen) return;
+    switchPanel(true);
+    WriteLog(u"move and wmiobj resume LVDS");
+    lastInput.store(counters, kRelaxed);
+    detectDvdPlayer();
+    clearIdleState();
+}
+
+}  // namespace
+
+void rememberInputCounters() { lastInput.store(readInputCounters(), kRelaxed); }
+
 void startIdleTiming() {
-    uint32_t now = platform().clock ? platform().clock->tickCount() : 0;
+    uint32_t now = tickNow();
     idleStart = now;
     WriteLog(u"Init TickCount = %d", now);
 }
 
 void clearPanelCutState() {
-    // Filled in with the idle cut-off: clears the panel cut and both deferred cuts.
+    panelCut.store(0, kRelaxed);
+    deferDefault.store(0, kRelaxed);
+    deferLongB.store(0, kRelaxed);
+}
+
+void clearIdleState() {
+    clearPanelCutState();
+    idleArmed.store(0, kRelaxed);
+}
+
+void idleStep() {
+    // Input seen by a wait below, whose counters are already stored in lastInput.
+    bool inputSeen = false;
+    if (idleCheckCounter.load(kRelaxed) == kInputCheckPass) inputCheck();
+    if (idleArmed.load(kRelaxed) != 0 && longBatteryEnabled.load(kRelaxed) != 0) {
+        inputSeen = timedCutWait(longBatteryCut) || inputSeen;
+    }
+    // A wait that saw input leaves idleArmed clear, which skips the next one.
+    if (idleArmed.load(kRelaxed) != 0 && defaultCutEnabled.load(kRelaxed) != 0) {
+        inputSeen = timedCutWait(defaultCut) || inputSeen;
+    }
+    if (panelCut.load(kRelaxed) != 0) wakeCheck(inputSeen);
+}
+
+void panelCutStep(int cut) {
+    bool battery = onBattery();
+    bool player = detectDvdPlayer();
+    InputCounters counters = readInputCounters();
+    // Fresh input ends the attempt; a DVD player alone does not.
+    if (counters != lastInput.load(kRelaxed)) {
+        lastInput.store(counters, kRelaxed);
+        idleArmed.store(0, kRelaxed);
+        deferDefault.store(0, kRelaxed);
+        return;
+    }
+    if (cut == 0) {
+        switchPanel(true);
+        WriteLog(u"wmiobj resume LVDS");
+        panelCut.store(0, kRelaxed);
+        return;
+    }
+    uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
+    if (battery && load < kCutLoadLimit && !player) {
+        if (kbPortHolds()) {
+            deferDefault.store(1, kRelaxed);
+            return;
+        }
+        switchPanel(false);
+        WriteLog(u"wmiobj cut LVDS");
+        panelCut.store(1, kRelaxed);
+        idleArmed.store(0, kRelaxed);
+        deferDefault.store(0, kRelaxed);
+        return;
+    }
+    if (panelCut.load(kRelaxed) == 0) deferDefault.store(1, kRelaxed);
+}
+
+void longBatteryCutStep() {
+    bool battery = onBattery();
+    bool player = detectDvdPlayer();
+    InputCounters counters = readInputCounters();
+    if (counters != lastInput.load(kRelaxed) || player) {
+        lastInput.store(counters, kRelaxed);
+        idleArmed.store(0, kRelaxed);
+        deferLongB.store(0, kRelaxed);
+        return;
+    }
+    // This mode has no processor-load condition.
+    if (battery) {
+        if (kbPortHolds()) {
+            deferLongB.store(1, kRelaxed);
+            return;
+        }
+        switchPanel(false);
+        WriteLog(u"Long Battery, wmiobj cut LVDS");
+        panelCut.store(1, kRelaxed);
+        idleArmed.store(0, kRelaxed);
+        deferLongB.store(0, kRelaxed);
+        return;
+    }
+    if (panelCut.load(kRelaxed) == 0) deferLongB.store(1, kRelaxed);
+}
+
+void panelOnForMains() {
+    if (panelCut.load(kRelaxed) == 0) return;
+    rememberInputCounters();
+    switchPanel(true);
+    WriteLog(u"AC mode and wmiobj resume LVDS");
+    detectDvdPlayer();
+    clearIdleState();
+}
+
+void installPanelCutStep() { setPanelCutStepHook([](int cut) { panelCutStep(cut); }); }
+
+void resetIdleCutoff() {
+    idleStart.store(0, kRelaxed);
+    lastInput.store(InputCounters{}, kRelaxed);
+    clearIdleState();
 }
 
 }  // namespace nelvo
