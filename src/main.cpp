@@ -32,7 +32,10 @@
 #include "platform/sim/sim_battery_devices.h"
 #include "platform/sim/sim_display_power.h"
 #include "platform/sim/sim_load.h"
+#include "modes/power_event_commands.h"
 #include "platform/sim/sim_machine.h"
+#include "status/status_commands.h"
+#include "status/tray_commands.h"
 #include "platform/sim/sim_processes.h"
 #include "ui/ui_commands.h"
 
@@ -117,6 +120,9 @@ int main(int argc, char** argv) {
         addLoadCommands(controlServer.commands(), *simLoad);
         addMonitorCommands(controlServer.commands(), simProcesses, *machine);
         addUiCommands(controlServer.commands(), p);
+        addTrayCommands(controlServer.commands(), p);
+        addPowerEventCommands(controlServer.commands(), p);
+        addStatusCommands(controlServer.commands(), *machine, p);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
         p.systemInfo = &localeSystemInfo;

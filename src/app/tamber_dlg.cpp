@@ -2,6 +2,7 @@
 
 #include "app/command_handlers.h"
 #include "app/global_state.h"
+#include "app/tick_wiring.h"
 #include "app/write_log.h"
 #include "config/language_texts.h"
 #include "config/options_file.h"
@@ -51,6 +52,7 @@ void CTamberDlg::Create() {
     installModeHandlers();
     installDeviceHandlers();
     installCommitHandlers();
+    installTickServices();
     window_.create(this);
     windowExists_ = true;
     OnInitDialog();
@@ -124,6 +126,7 @@ bool CTamberDlg::OnInitDialog() {
     detectDvdPlayer();
     startIdleTiming();
     clearPanelCutState();
+    installPanelCutStep();
 
     // 26-28. The start mode and the battery.
     int startMode = chooseStartMode();
@@ -148,7 +151,7 @@ bool CTamberDlg::OnInitDialog() {
 
     // 35-38.
     initPanelButtons();
-    showModeInPanel(startMode);
+    showStoredSettings(startMode);
     setVersionLabel();
     setCommitButtonCaptions();
 
@@ -172,9 +175,9 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // 44-46.
-    fillModeList(startMode);
+    fillModeList();
     setBrightnessRange();
-    applyModeSettings();
+    restoreStoredMode();
 
     // 47. Timer 1 on mains power, the monitor thread on battery.
     if (mainsTimerMode) {

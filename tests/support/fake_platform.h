@@ -2,6 +2,7 @@
 // A recording fake of every port the start-up and shutdown sequences use.
 // Each port call that matters for ordering is appended to one trace, which is
 // also where the plug-in records its calls, so a test sees one ordered story.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -50,15 +51,18 @@ public:
     uint16_t langId = 0x0409;
 };
 
+// Time moves only when something sleeps or a test sets it; safe from any thread.
 class FakeClock : public Clock {
 public:
-    uint32_t tickCount() override { return tick; }
+    uint32_t tickCount() override { return tick.load(); }
     LocalTime localTime() override { return {12, 0, 0}; }
     void sleepMs(uint32_t ms) override { tick += ms; }
     void sleepUntil(uint32_t deadline) override {
-        if (static_cast<int32_t>(deadline - tick) > 0) tick = deadline;
+        uint32_t now = tick.load();
+        while (static_cast<int32_t>(deadline - now) > 0 && !tick.compare_exchange_weak(now, deadline)) {
+        }
     }
-    uint32_t tick = 5000;
+    std::atomic<uint32_t> tick{5000};
 };
 
 class FakePowerStatus : public PowerStatusSource {
@@ -170,13 +174,18 @@ public:
     }
     void setTimer(int id, uint32_t ms) override {
         trace_.record("SetTimer " + std::to_string(id) + " " + std::to_string(ms));
-        timers[id] = ms;
+        std::lock_guard lock(timersMutex_);
+        timers_[id] = ms;
     }
     void killTimer(int id) override {
         trace_.record("KillTimer " + std::to_string(id));
-        timers.erase(id);
+        std::lock_guard lock(timersMutex_);
+        timers_.erase(id);
     }
-    bool timerActive(int id) override { return timers.count(id) != 0; }
+    bool timerActive(int id) override {
+        std::lock_guard lock(timersMutex_);
+        return timers_.count(id) != 0;
+    }
     void postMessage(const WindowMessage& msg) override {
         std::lock_guard lock(mutex_);
         queue_.push_back({msg, nullptr});
@@ -228,7 +237,6 @@ public:
     }
 
     std::function<void()> onLoopStart;
-    std::map<int, uint32_t> timers;
 
 private:
     struct Item {
@@ -237,6 +245,8 @@ private:
     };
     CallHistory& trace_;
     WindowProcedure* proc_ = nullptr;
+    std::mutex timersMutex_;
+    std::map<int, uint32_t> timers_;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Item> queue_;

@@ -40,6 +40,10 @@ void QtWindowHost::create(WindowProcedure* proc) {
 
 void QtWindowHost::destroy() {
     timers_.clear();
+    {
+        std::lock_guard lock(timersMutex_);
+        activeTimers_.clear();
+    }
     proc_ = nullptr;
     if (widget_) {
         widget_->removeEventFilter(this);
@@ -57,22 +61,40 @@ void QtWindowHost::resize(int width, int height) {
 }
 
 void QtWindowHost::setTimer(int id, uint32_t intervalMs) {
-    auto& timer = timers_[id];
-    if (!timer) {
-        timer = std::make_unique<QTimer>();
-        timer->setTimerType(Qt::CoarseTimer);
-        QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
-            dispatch({WM_TIMER, static_cast<uintptr_t>(id), 0});
-        });
+    {
+        std::lock_guard lock(timersMutex_);
+        activeTimers_.insert(id);
     }
-    timer->start(static_cast<int>(intervalMs));
+    // Timers live on the GUI thread; the monitor thread hands its request over.
+    onGuiThread([this, id, intervalMs] {
+        auto& timer = timers_[id];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            timer->setTimerType(Qt::CoarseTimer);
+            QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
+                dispatch({WM_TIMER, static_cast<uintptr_t>(id), 0});
+            });
+        }
+        timer->start(static_cast<int>(intervalMs));
+    });
 }
 
-void QtWindowHost::killTimer(int id) { timers_.erase(id); }
+void QtWindowHost::killTimer(int id) {
+    {
+        std::lock_guard lock(timersMutex_);
+        activeTimers_.erase(id);
+    }
+    onGuiThread([this, id] { timers_.erase(id); });
+}
 
 bool QtWindowHost::timerActive(int id) {
-    auto it = timers_.find(id);
-    return it != timers_.end() && it->second->isActive();
+    std::lock_guard lock(timersMutex_);
+    return activeTimers_.count(id) != 0;
+}
+
+void QtWindowHost::onGuiThread(std::function<void()> fn) {
+    if (QThread::currentThread() == thread()) fn();
+    else QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
 void QtWindowHost::postMessage(const WindowMessage& msg) {
@@ -112,12 +134,10 @@ int QtWindowHost::runMessageLoop() {
 void QtWindowHost::setWaitCursor(bool on) {
     // The cursor belongs to the GUI thread; a device switch on the monitor
     // thread hands the change over.
-    auto apply = [on] {
+    onGuiThread([on] {
         if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
-    };
-    if (QThread::currentThread() == thread()) apply();
-    else QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+    });
 }
 
 QWidget* QtWindowHost::widget() const { return widget_.get(); }

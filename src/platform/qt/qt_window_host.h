@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 
 #include "platform/ports/window_host.h"
@@ -40,10 +42,14 @@ protected:
 
 private:
     void dispatch(const WindowMessage& msg);
+    // Runs `fn` now on the GUI thread, or queues it there from another thread.
+    void onGuiThread(std::function<void()> fn);
 
     WindowProcedure* proc_ = nullptr;
     std::unique_ptr<QtDialogWidget> widget_;
-    std::map<int, std::unique_ptr<QTimer>> timers_;
+    std::map<int, std::unique_ptr<QTimer>> timers_;  // GUI thread only
+    std::mutex timersMutex_;
+    std::set<int> activeTimers_;  // what setTimer/killTimer asked for, from any thread
     std::atomic<bool> loopEnded_{false};
 };
 
