@@ -376,18 +376,21 @@ public:
         }
     }
 
+    static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+
     std::optional<ParseError> parse(std::vector<Key>& keys) {
         if (lines_.empty() || (trim(lines_[0]) != kHeader && trim(lines_[0]) != kOldHeader))
             return ParseError{1, "the first line is not \"Windows Registry Editor Version 5.00\""};
-        std::optional<std::size_t> current;
+        // The key the following values belong to; kNoKey before the first key line.
+        std::size_t current = kNoKey;
         for (next_ = 1; next_ < lines_.size();) {
             std::size_t lineNo = next_ + 1;
             auto line = trim(lines_[next_++]);
             if (line.empty() || line.front() == u';') continue;
             std::optional<std::string> error;
             if (line.front() == u'[') error = section(line, keys, current);
-            else if (!current) error = "a value outside a key";
-            else error = value(line, keys[*current]);
+            else if (current == kNoKey) error = "a value outside a key";
+            else error = value(line, keys[current]);
             if (error) return ParseError{lineNo, *error};
         }
         return std::nullopt;
@@ -395,7 +398,7 @@ public:
 
 private:
     std::optional<std::string> section(std::u16string_view line, std::vector<Key>& keys,
-                                       std::optional<std::size_t>& current) {
+                                       std::size_t& current) {
         if (line.back() != u']') return "a key line without its closing ]";
         auto inner = line.substr(1, line.size() - 2);
         bool remove = !inner.empty() && inner.front() == u'-';
@@ -411,7 +414,7 @@ private:
         if (remove) {
             if (parts.empty()) return "the whole tree cannot be deleted";
             deleteKey(keys, inner);
-            current.reset();
+            current = kNoKey;
         } else {
             current = ensureKey(keys, parts);
         }
