@@ -25,6 +25,7 @@
 #include "platform/ports/platform.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/sim/control_server.h"
+#include "platform/sim/display_commands.h"
 #include "platform/sim/load_commands.h"
 #include "platform/sim/machine_commands.h"
 #include "platform/sim/machine_config.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         addTrayCommands(controlServer.commands(), p);
         addPowerEventCommands(controlServer.commands(), p);
         addStatusCommands(controlServer.commands(), *machine, p);
+        addDisplayCommands(controlServer.commands(), simDisplay);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
         p.systemInfo = &localeSystemInfo;

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The idle cost of the running program on the simulated machine with its window
+# hidden: wakeups per second of all its threads and processor seconds per hour,
+# on battery power and on mains power, as the kernel counts them.
+#
+#   idle_wakeups.sh [PROGRAM_FOLDER] [SECONDS]
+#
+# PROGRAM_FOLDER defaults to the build tree's program folder (../program beside
+# this script's build folder); SECONDS, the measurement per regime, to 60.
+# The program runs from a private copy of its folder with its own runtime and
+# settings folders, so a copy already running elsewhere is not disturbed.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+program_src="${1:-$here/../program}"
+seconds="${2:-60}"
+settle=15            # seconds after a regime change before measuring
+battery_goal=4.5     # wakeups per second
+mains_goal=1.5
+
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || (( seconds < 1 )); then
+    echo "SECONDS must be a whole number above 0" >&2
+    exit 2
+fi
+if [[ ! -x "$program_src/Nelvo" || ! -x "$program_src/nelvo-sim" ]]; then
+    echo "no Nelvo and nelvo-sim in $program_src: build the program first" >&2
+    exit 2
+fi
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/nelvo-idle-XXXXXX")"
+pid=""
+cleanup() {
+    if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf -- "$root"
+}
+trap cleanup EXIT
+
+cp -r -- "$program_src" "$root/program"
+rm -f -- "$root/program/tamber.log"
+mkdir -m 700 -- "$root/run" "$root/config"
+export XDG_RUNTIME_DIR="$root/run" XDG_CONFIG_HOME="$root/config" QT_QPA_PLATFORM=offscreen
+
+sim() { "$root/program/nelvo-sim" "$@" >/dev/null 2>&1; }
+
+"$root/program/Nelvo" >"$root/nelvo.out" 2>&1 </dev/null &
+pid=$!
+for _ in $(seq 1 300); do
+    sim ui state && break
+    kill -0 "$pid" 2>/dev/null || { echo "Nelvo ended at start-up:" >&2; cat "$root/nelvo.out" >&2; exit 1; }
+    sleep 0.1
+done
+sim ui state || { echo "Nelvo did not answer within 30 s" >&2; exit 1; }
+
+clk_tck="$(getconf CLK_TCK)"
+
+# The sum of voluntary and involuntary context switches over the threads alive now.
+switches() {
+    local total=0 file v n
+    for file in /proc/"$pid"/task/*/status; do
+        v="$(awk '/^voluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null || echo 0)"
+        n="$(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null || echo 0)"
+        total=$(( total + ${v:-0} + ${n:-0} ))
+    done
+    echo "$total"
+}
+
+# utime + stime of the whole process (ended threads included), in clock ticks.
+cpu_ticks() {
+    local stat
+    stat="$(cat /proc/"$pid"/stat)"
+    stat="${stat##*) }"   # the fields after the command name
+    awk '{print $12 + $13}' <<<"$stat"
+}
+
+# Per thread: id, switches and name, for a breakdown of where the wakeups come from.
+thread_switches() {
+    local dir name
+    for dir in /proc/"$pid"/task/*; do
+        name="$(cat "$dir/comm" 2>/dev/null || true)"
+        printf '%s %s %s\n' "${dir##*/}" \
+            "$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$dir/status" 2>/dev/null)" "${name// /_}"
+    done | LC_ALL=C sort
+}
+
+# measure NAME GOAL: prints the figures of one regime and whether they meet the goal.
+measure() {
+    local name="$1" goal="$2" s0 c0 s1 c1 t0 t1 before after
+    before="$(thread_switches)"
+    s0="$(switches)"; c0="$(cpu_ticks)"; t0="$(date +%s.%N)"
+    sleep "$seconds"
+    s1="$(switches)"; c1="$(cpu_ticks)"; t1="$(date +%s.%N)"
+    after="$(thread_switches)"
+    awk -v name="$name" -v goal="$goal" -v ds=$(( s1 - s0 )) -v dc=$(( c1 - c0 )) \
+        -v t0="$t0" -v t1="$t1" -v hz="$clk_tck" 'BEGIN {
+        elapsed = t1 - t0
+        rate = ds / elapsed
+        printf "%-8s %6.1f s  %7.2f wakeups/s  %7.2f CPU s/h  (goal <= %s wakeups/s: %s)\n",
+               name, elapsed, rate, dc / hz / elapsed * 3600, goal, rate <= goal ? "met" : "NOT met"
+    }'
+    # Threads by their wakeups in this window (threads alive at both ends).
+    LC_ALL=C join <(echo "$before") <(echo "$after") | awk -v el="$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')" '
+        { d = $4 - $2; if (d > 0) printf "           thread %-7s %-16s %7.2f /s\n", $1, $3, d / el }'
+}
+
+echo "Nelvo idle cost, window hidden, ${seconds} s per regime (pid $pid)"
+
+sim ac offline
+sleep "$settle"
+measure battery "$battery_goal"
+
+sim ac online
+sleep "$settle"
+measure mains "$mains_goal"
+
+if [[ -x "$here/poll_loop_wakeups" ]]; then
+    echo "For comparison, a thread polling its cadence with 1 ms sleeps:"
+    "$here/poll_loop_wakeups" 10
+fi
