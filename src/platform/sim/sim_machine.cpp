@@ -13,6 +13,11 @@ namespace nelvo {
 namespace {
 constexpr uint32_t kRegisterCount = 0x10000;
 constexpr int kSeriesRequest = 4096;
+// The controller's full-charge capacity, remaining capacity and charging
+// current (words).
+constexpr uint32_t kFullCapacityRegister = 1028;
+constexpr uint32_t kRemainingRegister = 1078;
+constexpr uint32_t kChargingCurrentRegister = 1076;
 
 uint8_t batteryFlagFor(int percent, bool charging) {
     uint8_t flag = 0;
@@ -32,6 +37,7 @@ SimMachine::SimMachine(const MachineConfig& config, Clock& clock, std::filesyste
       ec_(kRegisterCount, 0),
       lastInputTick_(clock.tickCount()) {
     for (auto [reg, value] : config.ecRegisters) setRegister(reg, value, value > 0xFF);
+    drain_.restart(clock_.tickCount(), battery_);
 }
 
 SimMachine::~SimMachine() {
@@ -42,6 +48,7 @@ SimMachine::~SimMachine() {
 
 bool SimMachine::read(SystemPowerStatus& out) {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     out = SystemPowerStatus{};
     out.acLineStatus = static_cast<uint8_t>(battery_.ac);
     if (!battery_.present) {
@@ -168,33 +175,58 @@ bool SimMachine::queryInputCounters(int handle, uint32_t& first, uint32_t& secon
 
 // --- Battery model ---
 
+void SimMachine::advanceBattery() {
+    if (!drain_.advance(clock_.tickCount(), battery_)) return;
+    uint32_t full = readByte(kFullCapacityRegister) | (readByte(kFullCapacityRegister + 1) << 8);
+    auto putWord = [this](uint32_t reg, uint32_t value) {
+        ec_[reg] = static_cast<uint8_t>(value & 0xFF);
+        ec_[reg + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    };
+    if (battery_.percent) putWord(kRemainingRegister, full * static_cast<uint32_t>(*battery_.percent) / 100);
+    // A completed charge draws no more current.
+    if (!battery_.charging) putWord(kChargingCurrentRegister, 0);
+}
+
+void SimMachine::restartBattery() { drain_.restart(clock_.tickCount(), battery_); }
+
 void SimMachine::setAcLine(AcLine ac) {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     battery_.ac = ac;
+    restartBattery();
 }
 
 void SimMachine::setBatteryPresent(bool present) {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     battery_.present = present;
+    restartBattery();
 }
 
 void SimMachine::setBatteryPercent(std::optional<int> percent) {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     battery_.percent = percent ? std::optional<int>(std::clamp(*percent, 0, 100)) : std::nullopt;
+    restartBattery();
 }
 
 void SimMachine::setBatteryCharging(bool charging) {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     battery_.charging = charging;
+    restartBattery();
 }
 
 void SimMachine::setBatteryLifetime(std::optional<uint32_t> seconds) {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     battery_.lifetime = seconds;
+    restartBattery();
 }
 
 BatteryConfig SimMachine::battery() {
     std::lock_guard lock(mutex_);
+    advanceBattery();
     return battery_;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "platform/ports/vesk_backend.h"
+#include "platform/sim/battery_drain.h"
 #include "platform/sim/machine_config.h"
 
 namespace nelvo {
@@ -69,7 +70,9 @@ public:
 
     // --- The outside world: what the hardware and the user do. ---
 
-    // Battery and mains.
+    // Battery and mains. The charge moves with the clock (BatteryDrain) and is
+    // brought up to date whenever the battery is read; each setter restarts
+    // that model from the values it leaves.
     void setAcLine(AcLine ac);
     void setBatteryPresent(bool present);
     void setBatteryPercent(std::optional<int> percent);  // 0..100 (clamped) or unknown
@@ -100,6 +103,10 @@ public:
 
 private:
     uint32_t readByte(uint32_t reg) const;  // mutex held
+    // Brings the battery up to the clock's tick and, when it moved, the
+    // remaining-capacity and charging-current registers with it. Mutex held.
+    void advanceBattery();
+    void restartBattery();  // mutex held
 
     const MachineConfig config_;
     Clock& clock_;
@@ -107,6 +114,7 @@ private:
 
     std::mutex mutex_;
     BatteryConfig battery_;
+    BatteryDrain drain_;
     std::vector<uint8_t> ec_;  // 65536 registers
     uint32_t lastInputTick_ = 0;
     uint32_t counterFirst_ = 0;
