@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 #include "support/program_runner.h"
@@ -134,6 +135,28 @@ TEST_F(MonitorTest, ResumeAppliesTheDevicesAndTheModeAgain) {
     EXPECT_TRUE(eventually([&] { return countOf(sim({"plugin", "calls"}), "pwrApply ") > applies; }))
         << sim({"plugin", "calls"});
     EXPECT_GT(countOf(sim({"ec", "writes"}), "WriteEC "), writes);
+}
+
+TEST_F(MonitorTest, TheBatteryDrainsAndTheLabelsFollow) {
+    // A full battery lasts four hours: a per cent every 144 simulated
+    // seconds, 1.2 real seconds at 120 times real time.
+    startWith(120, "offline");
+    sim({"battery", "percent", "50"});
+    const std::regex percentLabel("\n1019 label shown=1 text=\"([0-9]+)%\"");
+    const std::regex timeLabel("\n1014 label shown=1 text=\"([0-9]+) hr ([0-9]+) min\"");
+    std::string state;
+    std::smatch percent;
+    ASSERT_TRUE(eventually([&] {
+        state = sim({"ui", "state"});
+        return std::regex_search(state, percent, percentLabel) && std::stoi(percent[1]) < 50;
+    })) << state;
+    int charge = std::stoi(percent[1]);
+    EXPECT_GE(charge, 40) << state;
+    std::smatch life;
+    ASSERT_TRUE(std::regex_search(state, life, timeLabel)) << state;
+    // The estimate from the charge; a status pass may fall between the labels.
+    int minutes = std::stoi(life[1]) * 60 + std::stoi(life[2]);
+    EXPECT_NEAR(minutes, charge * 144 / 60, 4) << state;
 }
 
 }  // namespace

@@ -92,6 +92,19 @@ TEST(BatteryDrainTest, LifetimeFollowsThePercentOnBattery) {
     EXPECT_EQ(b.lifetime, 3600u * 40 / 50);
 }
 
+TEST(BatteryDrainTest, AnEstimatedLifetimeFollowsAPercentSetByHand) {
+    BatteryConfig b = onBattery(80);
+    BatteryDrain drain;
+    drain.restart(0, b);
+    drain.advance(144'000, b);
+    EXPECT_EQ(b.lifetime, 79u * 144u);
+    b.percent = 50;  // as `battery percent 50` does
+    drain.restart(144'000, b);
+    drain.advance(2 * 144'000, b);
+    EXPECT_EQ(b.percent, 49);
+    EXPECT_EQ(b.lifetime, 49u * 144u);
+}
+
 TEST(BatteryDrainTest, AbsentOrUnknownBatteryDoesNotMove) {
     BatteryConfig absent = onBattery(50);
     absent.present = false;

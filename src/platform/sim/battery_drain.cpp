@@ -16,7 +16,10 @@ void BatteryDrain::restart(uint32_t tick, const BatteryConfig& battery) {
     anchorTick_ = tick;
     startPercent_ = battery.percent.value_or(0);
     charge_ = startPercent_;
-    startLifetime_ = battery.lifetime;
+    // A life time the model worked out itself stays an estimate; one set by
+    // hand is scaled with the charge from here on.
+    bool ownEstimate = !startLifetime_ && ownLifetime_ && battery.lifetime == ownLifetime_;
+    if (!ownEstimate) startLifetime_ = battery.lifetime;
 }
 
 bool BatteryDrain::advance(uint32_t tick, BatteryConfig& battery) {
@@ -53,6 +56,7 @@ bool BatteryDrain::advance(uint32_t tick, BatteryConfig& battery) {
         } else {
             battery.lifetime = static_cast<uint32_t>(reported * kLifeSecondsPerPercent);
         }
+        ownLifetime_ = battery.lifetime;
     }
     return true;
 }

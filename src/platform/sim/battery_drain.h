@@ -38,7 +38,8 @@ private:
     uint32_t anchorTick_ = 0;
     double charge_ = 0.0;                 // per cent, not rounded
     int startPercent_ = 0;                // the reported percent at the restart
-    std::optional<uint32_t> startLifetime_;  // the life time at the restart
+    std::optional<uint32_t> startLifetime_;  // set by hand, at the restart; nullopt: estimate
+    std::optional<uint32_t> ownLifetime_;    // the life time this model reported last
 };
 
 }  // namespace nelvo
