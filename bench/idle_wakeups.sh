@@ -56,15 +56,11 @@ sim ui state || { echo "Nelvo did not answer within 30 s" >&2; exit 1; }
 
 clk_tck="$(getconf CLK_TCK)"
 
-# The sum of voluntary and involuntary context switches over the threads alive now.
+# Voluntary and involuntary context switches, each summed over the threads alive now.
+# Involuntary ones are preemptions, which grow with the machine's other load.
 switches() {
-    local total=0 file v n
-    for file in /proc/"$pid"/task/*/status; do
-        v="$(awk '/^voluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null || echo 0)"
-        n="$(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null || echo 0)"
-        total=$(( total + ${v:-0} + ${n:-0} ))
-    done
-    echo "$total"
+    cat /proc/"$pid"/task/*/status 2>/dev/null |
+        awk '/^voluntary_ctxt_switches/ {v += $2} /^nonvoluntary_ctxt_switches/ {n += $2} END {print v + 0, n + 0}'
 }
 
 # utime + stime of the whole process (ended threads included), in clock ticks.
@@ -87,18 +83,18 @@ thread_switches() {
 
 # measure NAME GOAL: prints the figures of one regime and whether they meet the goal.
 measure() {
-    local name="$1" goal="$2" s0 c0 s1 c1 t0 t1 before after
+    local name="$1" goal="$2" c0 c1 t0 t1 before after v0 n0 v1 n1
     before="$(thread_switches)"
-    s0="$(switches)"; c0="$(cpu_ticks)"; t0="$(date +%s.%N)"
+    read -r v0 n0 < <(switches); c0="$(cpu_ticks)"; t0="$(date +%s.%N)"
     sleep "$seconds"
-    s1="$(switches)"; c1="$(cpu_ticks)"; t1="$(date +%s.%N)"
+    read -r v1 n1 < <(switches); c1="$(cpu_ticks)"; t1="$(date +%s.%N)"
     after="$(thread_switches)"
-    awk -v name="$name" -v goal="$goal" -v ds=$(( s1 - s0 )) -v dc=$(( c1 - c0 )) \
+    awk -v name="$name" -v goal="$goal" -v dv=$(( v1 - v0 )) -v dn=$(( n1 - n0 )) -v dc=$(( c1 - c0 )) \
         -v t0="$t0" -v t1="$t1" -v hz="$clk_tck" 'BEGIN {
         elapsed = t1 - t0
-        rate = ds / elapsed
-        printf "%-8s %6.1f s  %7.2f wakeups/s  %7.2f CPU s/h  (goal <= %s wakeups/s: %s)\n",
-               name, elapsed, rate, dc / hz / elapsed * 3600, goal, rate <= goal ? "met" : "NOT met"
+        rate = (dv + dn) / elapsed
+        printf "%-8s %6.1f s  %7.2f wakeups/s (%.2f voluntary)  %7.2f CPU s/h  (goal <= %s wakeups/s: %s)\n",
+               name, elapsed, rate, dv / elapsed, dc / hz / elapsed * 3600, goal, rate <= goal ? "met" : "NOT met"
     }'
     # Threads by their wakeups in this window (threads alive at both ends).
     LC_ALL=C join <(echo "$before") <(echo "$after") | awk -v el="$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')" '
