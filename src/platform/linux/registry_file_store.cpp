@@ -1,5 +1,7 @@
 #include "platform/linux/registry_file_store.h"
 
+#include "app/wide_text.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -107,34 +109,6 @@ bool decodeUtf8(std::string_view in, std::u16string& out) {
     return true;
 }
 
-// The input is well-formed: the store writes only validated names and texts.
-std::string encodeUtf8(std::u16string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (isHighSurrogate(in[i]) && i + 1 < in.size() && isLowSurrogate(in[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out.push_back(char(cp));
-        } else if (cp < 0x800) {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
 
 std::u16string ascii(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -286,7 +260,7 @@ std::string formatFile(const std::vector<Key>& keys) {
         for (const auto& v : key.values) appendValue(out, v);
         out += u'\n';
     }
-    return encodeUtf8(out);
+    return toUtf8(out);  // well-formed: the store writes only validated names and texts
 }
 
 // ---- reading the file -------------------------------------------------------
