@@ -69,6 +69,10 @@ struct GlobalState {
     // Monitor thread.
     std::atomic<int32_t> monitorFinished{1};
 
+    // Main window: 1 while it is shown (the tray's Show command sets it,
+    // hiding the window clears it); the monitor thread reads it.
+    std::atomic<int32_t> windowShown{0};
+
     // Battery.
     // 1 while no battery is found; read by the window's paint.
     std::atomic<int32_t> noBattery{0};

@@ -29,6 +29,7 @@
 #include "status/tray_icon.h"
 #include "ui/main_window.h"
 #include "ui/slider_movement.h"
+#include "ui/window_visibility.h"
 
 namespace nelvo {
 
@@ -53,6 +54,7 @@ void CTamberDlg::Create() {
     installDeviceHandlers();
     installCommitHandlers();
     installTickServices();
+    installWindowVisibilityHandlers();
     window_.create(this);
     windowExists_ = true;
     OnInitDialog();
@@ -234,6 +236,10 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
         else runCommandHandler(command);
         return 0;
     }
+    case WM_SYSCOMMAND:
+        // Closing from the window menu only hides the window; the program stays in the tray.
+        if ((msg.wParam & 0xFFF0) == SC_CLOSE) hideMainWindow();
+        return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_ENDSESSION: OnEndSession(msg.wParam != 0); return 0;

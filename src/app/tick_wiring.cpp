@@ -43,8 +43,7 @@ void installTickServices() {
     s.batteryCharging = [] { return isBatteryCharging(); };
     s.countDownBrightnessHoldOff = [] { countDownBrightnessHoldOff(); };
 
-    // The window is shown from the tray, which does not exist yet: it stays hidden.
-    s.windowShown = [] { return false; };
+    s.windowShown = [] { return globalState.windowShown.load(std::memory_order_relaxed) != 0; };
     s.repaintNow = [] { windowModel().invalidate(); };
     s.setSliderLock = [](bool enable) { setSliderLock(enable); };
     s.vidCheckBoxEnabled = [] { return windowModel().windowEnabled(deviceFeatureInfo(DeviceId::VID).checkBox); };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/global_state.h"
+#include "app/tamber_dlg.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "platform/sim/command_args.h"
@@ -12,6 +14,7 @@
 #include "ui/control_input.h"
 #include "ui/ui_state_report.h"
 #include "ui/window_model.h"
+#include "ui/window_visibility.h"
 
 namespace nelvo {
 
@@ -58,7 +61,24 @@ void addUiCommands(CommandRegistry& commands, Platform& platform) {
         std::vector<std::string> lines;
         if (auto failure = onWindowThread(p, "ui state", [&] { lines = uiStateLines(windowModel().snapshot()); }))
             return CommandResult::fail(*failure);
+        lines.insert(lines.begin(), std::string("window shown=") + (globalState.windowShown ? "1" : "0"));
         return CommandResult::ok(std::move(lines));
+    });
+
+    // What the tray's Show and the window's close button do.
+    auto sendToDialog = [p](const std::string& name, WindowMessage msg) {
+        auto failure = onWindowThread(p, name, [msg] {
+            if (CTamberDlg* dialog = mainDialog()) dialog->windowProc(msg);
+        });
+        return failure ? CommandResult::fail(*failure) : CommandResult::ok();
+    };
+    commands.add("ui show", [sendToDialog](const CommandArgs& args) {
+        if (!args.empty()) return CommandResult::fail("ui show: expected no arguments");
+        return sendToDialog("ui show", {WM_COMMAND, kShowCommand, 0});
+    });
+    commands.add("ui hide", [sendToDialog](const CommandArgs& args) {
+        if (!args.empty()) return CommandResult::fail("ui hide: expected no arguments");
+        return sendToDialog("ui hide", {WM_SYSCOMMAND, SC_CLOSE, 0});
     });
 
     commands.add("ui click", [p](const CommandArgs& args) {

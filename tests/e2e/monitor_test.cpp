@@ -159,5 +159,46 @@ TEST_F(MonitorTest, TheBatteryDrainsAndTheLabelsFollow) {
     EXPECT_NEAR(minutes, charge * 144 / 60, 4) << state;
 }
 
+// With the window shown the monitor thread works on the controls on every
+// full pass while the window's thread takes clicks, slides and state reads.
+// Under the thread sanitizer any race ends the program with a report and a
+// non-zero exit code.
+TEST_F(MonitorTest, TheShownWindowAndTheMonitorThreadWorkTogether) {
+    startWith(60, "offline");
+    EXPECT_NE(sim({"ui", "state"}).find("window shown=0\n"), std::string::npos);
+    sim({"ui", "show"});
+    EXPECT_NE(sim({"ui", "state"}).find("window shown=1\n"), std::string::npos);
+
+    // Dynamic Switching with the window shown: the monitor locks the sliders.
+    const std::string brightnessLocked = "\n1023 slider visible=1 enabled=0 ";
+    const std::string brightnessFree = "\n1023 slider visible=1 enabled=1 ";
+    sim({"ui", "click", "1004"});
+    EXPECT_TRUE(eventually([&] { return sim({"ui", "state"}).find(brightnessLocked) != std::string::npos; }))
+        << sim({"ui", "state"});
+
+    for (int round = 0; round < 15; ++round) {
+        sim({"ui", "click", "1001"});
+        // The monitor's next full pass frees the sliders.
+        ASSERT_TRUE(eventually([&] { return sim({"ui", "state"}).find(brightnessFree) != std::string::npos; }));
+        std::string lines = "cpu " + std::to_string(round % 2 ? 90 : 5) + "\n";
+        lines += "ui slide 1023 " + std::to_string(round % 8) + "\n";
+        lines += "brightness-key " + std::to_string((round + 3) % 8) + "\n";
+        if (round % 3 == 1) lines += "process start vlc\n";
+        if (round % 3 == 2) lines += "process stop vlc\n";
+        lines += std::string("battery charging ") + (round % 2 ? "on" : "off") + "\n";
+        lines += "input\nui state\nui click 1004\nui state\n";
+        CommandResult result = runner_->sim({}, lines);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        std::this_thread::sleep_for(100ms);
+    }
+
+    sim({"ui", "click", "1001"});
+    EXPECT_TRUE(eventually([&] { return sim({"ui", "state"}).find(brightnessFree) != std::string::npos; }))
+        << sim({"ui", "state"});
+    sim({"ui", "hide"});
+    EXPECT_NE(sim({"ui", "state"}).find("window shown=0\n"), std::string::npos);
+    EXPECT_EQ(runner_->output().find("ThreadSanitizer"), std::string::npos) << runner_->output();
+}
+
 }  // namespace
 }  // namespace nelvo::test

@@ -169,6 +169,7 @@ public:
         proc_ = nullptr;
     }
     void show(bool visible) override { trace_.record(visible ? "show" : "hide"); }
+    void bringToFront() override { trace_.record("bringToFront"); }
     void resize(int w, int h) override {
         trace_.record("resize " + std::to_string(w) + " " + std::to_string(h));
     }

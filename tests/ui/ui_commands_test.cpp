@@ -48,8 +48,9 @@ TEST_F(UiCommandsTest, StateListsEveryControlInNumberOrder) {
         t.enableWindow(kApplyButton, false);
     });
     std::vector<std::string> lines = ok("ui state");
-    ASSERT_EQ(lines.size(), 61u);
-    EXPECT_EQ(lines.front(), "1000 modebutton visible=1 enabled=1 inuse=1 pressed=0");
+    ASSERT_EQ(lines.size(), 62u);
+    EXPECT_EQ(lines[0], "window shown=0");
+    EXPECT_EQ(lines[1], "1000 modebutton visible=1 enabled=1 inuse=1 pressed=0");
     EXPECT_EQ(lines.back(), "1061 label shown=1 text=\"Ver.\"");
     EXPECT_EQ(stateOf(1005), "1005 windowbutton visible=1 enabled=1 inuse=0 pressed=0");
     EXPECT_EQ(stateOf(1012), "1012 progressbar visible=1 enabled=1");

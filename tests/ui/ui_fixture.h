@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_handlers.h"
 #include "app/global_state.h"
 #include "app/wide_text.h"
 #include "modes/mode_table.h"
@@ -30,7 +31,8 @@ class RecordingWindow : public WindowHost {
 public:
     void create(WindowProcedure*) override {}
     void destroy() override {}
-    void show(bool) override {}
+    void show(bool visible_) override { visible = visible_; }
+    void bringToFront() override { ++broughtToFront; }
     void resize(int, int) override {}
     void setTimer(int, uint32_t) override {}
     void killTimer(int) override {}
@@ -58,6 +60,8 @@ public:
 
     bool loopEnded = false;
     int invoked = 0;
+    bool visible = false;
+    int broughtToFront = 0;
 
 private:
     mutable std::mutex mutex_;
@@ -87,12 +91,16 @@ protected:
         setPlatform(&platform_);
         windowModel().reset();
         clearControlHandlers();
+        clearCommandHandlers();
         brightnessHoldOff = 0;
+        globalState.windowShown = 0;
     }
     ~UiFixture() override {
         setPlatform(nullptr);
         windowModel().reset();
         clearControlHandlers();
+        clearCommandHandlers();
+        globalState.windowShown = 0;
         std::copy(std::begin(savedLanguage_), std::end(savedLanguage_), globalState.LanguageName);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);

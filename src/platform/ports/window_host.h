@@ -21,6 +21,9 @@ public:
     virtual void create(WindowProcedure* proc) = 0;
     virtual void destroy() = 0;
     virtual void show(bool visible) = 0;
+    // Raises the window above the others and gives it the keyboard focus.
+    // Without a window system there is nothing to raise.
+    virtual void bringToFront() {}
     virtual void resize(int width, int height) = 0;
     // Window timers: WM_TIMER with wParam = id every `intervalMs`.
     virtual void setTimer(int id, uint32_t intervalMs) = 0;

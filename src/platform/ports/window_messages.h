@@ -12,12 +12,17 @@ enum : uint32_t {
     WM_ENDSESSION = 0x0016,
     WM_KEYDOWN = 0x0100,
     WM_COMMAND = 0x0111,
+    // A window-menu command; wParam & 0xFFF0 is the command (SC_CLOSE: Alt+F4,
+    // the window manager's close).
+    WM_SYSCOMMAND = 0x0112,
     WM_TIMER = 0x0113,
     WM_HSCROLL = 0x0114,
     WM_POWERBROADCAST = 0x0218,
     // Sent by the hardware-access library's event object.
     HardwareEventMessage = 1036,
 };
+
+inline constexpr uintptr_t SC_CLOSE = 0xF060;
 
 struct WindowMessage {
     uint32_t message = 0;

@@ -11,7 +11,8 @@
 namespace nelvo {
 
 // The dialog's window: frameless, never closed by the window system itself;
-// a close request becomes WM_CLOSE for the dialog to decide.
+// a close request (Alt+F4, the window manager's close) becomes the window
+// menu's close for the dialog to decide.
 class QtDialogWidget : public QWidget {
 public:
     explicit QtDialogWidget(QtWindowHost& host)
@@ -22,7 +23,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        host_.postMessage({WM_CLOSE, 0, 0});
+        host_.postMessage({WM_SYSCOMMAND, SC_CLOSE, 0});
     }
 
 private:
@@ -53,7 +54,15 @@ void QtWindowHost::destroy() {
 }
 
 void QtWindowHost::show(bool visible) {
-    if (widget_) widget_->setVisible(visible);
+    if (!widget_) return;
+    if (visible) widget_->showNormal();
+    else widget_->hide();
+}
+
+void QtWindowHost::bringToFront() {
+    if (!widget_) return;
+    widget_->raise();
+    widget_->activateWindow();
 }
 
 void QtWindowHost::resize(int width, int height) {

@@ -25,6 +25,7 @@ public:
     void create(WindowProcedure* proc) override;
     void destroy() override;
     void show(bool visible) override;
+    void bringToFront() override;
     void resize(int width, int height) override;
     void setTimer(int id, uint32_t intervalMs) override;
     void killTimer(int id) override;
