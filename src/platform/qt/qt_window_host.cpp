@@ -6,7 +6,8 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 
 namespace nelvo {
 
@@ -103,12 +104,27 @@ bool QtWindowHost::timerActive(int id) {
 
 void QtWindowHost::onGuiThread(std::function<void()> fn) {
     if (QThread::currentThread() == thread()) fn();
-    else QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    else queue_.post(std::move(fn));
 }
 
 void QtWindowHost::postMessage(const WindowMessage& msg) {
-    QMetaObject::invokeMethod(this, [this, msg] { dispatch(msg); }, Qt::QueuedConnection);
+    queue_.post([this, msg] { dispatch(msg); });
 }
+
+namespace {
+
+// One call handed to the GUI thread by a thread that waits for it. The waiter
+// may give up (the loop has ended) only while the call has not started: it may
+// refer to the waiter's stack.
+struct WaitedCall {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+};
+
+}  // namespace
 
 bool QtWindowHost::invokeAndWait(const std::function<void()>& fn) {
     if (QThread::currentThread() == thread()) {
@@ -116,22 +132,32 @@ bool QtWindowHost::invokeAndWait(const std::function<void()>& fn) {
         return true;
     }
     if (loopEnded_) return false;
-    auto done = std::make_shared<std::promise<void>>();
-    auto future = done->get_future();
-    QMetaObject::invokeMethod(this, [fn, done] {
+    auto call = std::make_shared<WaitedCall>();
+    queue_.post([fn, call] {
+        {
+            std::lock_guard lock(call->mutex);
+            if (call->abandoned) return;
+            call->started = true;
+        }
         fn();
-        done->set_value();
-    }, Qt::QueuedConnection);
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+        call->finished.notify_all();
+    });
+    std::unique_lock lock(call->mutex);
     // Never wait for a loop that has ended: the call would never run.
-    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-        if (loopEnded_) return false;
+    while (!call->finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return call->done; })) {
+        if (loopEnded_ && !call->started) {
+            call->abandoned = true;
+            return false;
+        }
     }
     return true;
 }
 
 void QtWindowHost::postQuitMessage(int exitCode) {
-    QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); },
-                              Qt::QueuedConnection);
+    // Queued behind the messages already posted, so they are handled first.
+    queue_.post([exitCode] { QCoreApplication::exit(exitCode); });
 }
 
 int QtWindowHost::runMessageLoop() {

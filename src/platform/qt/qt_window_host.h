@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/ports/window_host.h"
+#include "platform/qt/gui_thread_queue.h"
 
 class QTimer;
 
@@ -46,6 +47,7 @@ private:
     // Runs `fn` now on the GUI thread, or queues it there from another thread.
     void onGuiThread(std::function<void()> fn);
 
+    GuiThreadQueue queue_;  // work from other threads
     WindowProcedure* proc_ = nullptr;
     std::unique_ptr<QtDialogWidget> widget_;
     std::map<int, std::unique_ptr<QTimer>> timers_;  // GUI thread only
