@@ -168,5 +168,27 @@ TEST_F(SimMachineBatteryTest, SettingTheBatteryRestartsTheModelFromThere) {
     EXPECT_EQ(m.readEC(1078, 1), 4400u);
 }
 
+TEST_F(SimMachineBatteryTest, PluggingInChargesAndUnpluggingStopsTheCharge) {
+    SimMachine m(config, clock, folder);
+    SystemPowerStatus s;
+    m.setAcLine(AcLine::Online);
+    ASSERT_TRUE(m.read(s));
+    EXPECT_EQ(s.batteryFlag & SystemPowerStatus::kChargingFlag, SystemPowerStatus::kChargingFlag);
+    EXPECT_EQ(m.readEC(1076, 1), 4400u / 2) << "a charger at half the full-charge capacity";
+
+    m.setAcLine(AcLine::Offline);
+    ASSERT_TRUE(m.read(s));
+    EXPECT_EQ(s.batteryFlag & SystemPowerStatus::kChargingFlag, 0);
+
+    // A current set by hand is kept; a full battery is not charged.
+    m.setRegister(1076, 1500, true);
+    m.setAcLine(AcLine::Online);
+    EXPECT_EQ(m.readEC(1076, 1), 1500u);
+    m.setAcLine(AcLine::Offline);
+    m.setBatteryPercent(100);
+    m.setAcLine(AcLine::Online);
+    EXPECT_FALSE(m.battery().charging);
+}
+
 }  // namespace
 }  // namespace nelvo

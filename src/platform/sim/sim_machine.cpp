@@ -104,6 +104,14 @@ void SimMachine::setLong(int first, int second) {
 
 uint32_t SimMachine::readByte(uint32_t reg) const { return reg < kRegisterCount ? ec_[reg] : 0; }
 
+uint32_t SimMachine::readWord(uint32_t reg) const { return readByte(reg) | (readByte(reg + 1) << 8); }
+
+void SimMachine::putWord(uint32_t reg, uint32_t value) {
+    if (reg + 1 >= kRegisterCount) return;
+    ec_[reg] = static_cast<uint8_t>(value & 0xFF);
+    ec_[reg + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
 uint32_t SimMachine::readEC(uint32_t reg, int width) {
     std::lock_guard lock(mutex_);
     if (width == 1) return readByte(reg) | (readByte(reg + 1) << 8);
@@ -177,11 +185,7 @@ bool SimMachine::queryInputCounters(int handle, uint32_t& first, uint32_t& secon
 
 void SimMachine::advanceBattery() {
     if (!drain_.advance(clock_.tickCount(), battery_)) return;
-    uint32_t full = readByte(kFullCapacityRegister) | (readByte(kFullCapacityRegister + 1) << 8);
-    auto putWord = [this](uint32_t reg, uint32_t value) {
-        ec_[reg] = static_cast<uint8_t>(value & 0xFF);
-        ec_[reg + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-    };
+    uint32_t full = readWord(kFullCapacityRegister);
     if (battery_.percent) putWord(kRemainingRegister, full * static_cast<uint32_t>(*battery_.percent) / 100);
     // A completed charge draws no more current.
     if (!battery_.charging) putWord(kChargingCurrentRegister, 0);
@@ -192,8 +196,21 @@ void SimMachine::restartBattery() { drain_.restart(clock_.tickCount(), battery_)
 void SimMachine::setAcLine(AcLine ac) {
     std::lock_guard lock(mutex_);
     advanceBattery();
+    if (ac != battery_.ac) followCharger(ac);
     battery_.ac = ac;
     restartBattery();
+}
+
+void SimMachine::followCharger(AcLine ac) {
+    // The current register stays: the battery device reports it as the
+    // discharge rate on battery.
+    if (ac == AcLine::Offline) {
+        battery_.charging = false;
+    } else if (ac == AcLine::Online && battery_.present && battery_.percent && *battery_.percent < 100) {
+        battery_.charging = true;
+        // A charger at half the full-charge capacity fills the battery in about two hours.
+        if (readWord(kChargingCurrentRegister) == 0) putWord(kChargingCurrentRegister, readWord(kFullCapacityRegister) / 2);
+    }
 }
 
 void SimMachine::setBatteryPresent(bool present) {

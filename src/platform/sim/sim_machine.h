@@ -103,10 +103,16 @@ public:
 
 private:
     uint32_t readByte(uint32_t reg) const;  // mutex held
+    // Little-endian words of two registers (battery figures). Mutex held.
+    uint32_t readWord(uint32_t reg) const;
+    void putWord(uint32_t reg, uint32_t value);
     // Brings the battery up to the clock's tick and, when it moved, the
     // remaining-capacity and charging-current registers with it. Mutex held.
     void advanceBattery();
     void restartBattery();  // mutex held
+    // Plugging in starts charging a battery that is not full; unplugging
+    // stops it. Mutex held.
+    void followCharger(AcLine ac);
 
     const MachineConfig config_;
     Clock& clock_;
