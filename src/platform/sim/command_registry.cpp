@@ -114,7 +114,7 @@ std::vector<std::string> replyLines(const CommandResult& result) {
             std::string part = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
             if (!part.empty() && part.back() == '\r') part.pop_back();
             // Output must never pass for the status line that ends the reply.
-            if (part == "ok" || part.starts_with("error:")) part.insert(0, " ");
+            if (part == "ok" || part.starts_with("error:")) part = " " + part;
             out.push_back(std::move(part));
             if (end == std::string::npos) break;
             start = end + 1;
