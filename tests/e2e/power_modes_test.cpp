@@ -72,7 +72,8 @@ TEST_F(PowerModesTest, ApplySwitchesTheTickedDevicesAndStoresTheChecks) {
     EXPECT_NE(registry.substr(normal, next - normal).find("\"AudioChk\"=dword:00000001"), std::string::npos)
         << registry;
     // Apply and Cancel are disabled again.
-    EXPECT_NE(("\n" + sim({"ui", "state"})).find("\n1050 systembutton visible=1 enabled=0"), std::string::npos);
+    std::string afterApply = sim({"ui", "state"});
+    EXPECT_NE(afterApply.find("\n1050 systembutton visible=1 enabled=0"), std::string::npos) << afterApply;
 }
 
 TEST_F(PowerModesTest, DefaultFromTheTrayRestoresNormal) {
