@@ -114,8 +114,7 @@ void SimMachine::putWord(uint32_t reg, uint32_t value) {
 
 uint32_t SimMachine::readEC(uint32_t reg, int width) {
     std::lock_guard lock(mutex_);
-    if (width == 1) return readByte(reg) | (readByte(reg + 1) << 8);
-    return readByte(reg);
+    return width == 1 ? readWord(reg) : readByte(reg);
 }
 
 void SimMachine::writeEC(uint32_t reg, uint32_t value, int flag) {
@@ -209,7 +208,8 @@ void SimMachine::followCharger(AcLine ac) {
     } else if (ac == AcLine::Online && battery_.present && battery_.percent && *battery_.percent < 100) {
         battery_.charging = true;
         // A charger at half the full-charge capacity fills the battery in about two hours.
-        if (readWord(kChargingCurrentRegister) == 0) putWord(kChargingCurrentRegister, readWord(kFullCapacityRegister) / 2);
+        if (readWord(kChargingCurrentRegister) == 0)
+            putWord(kChargingCurrentRegister, readWord(kFullCapacityRegister) / 2);
     }
 }
 

@@ -103,7 +103,7 @@ public:
 
 private:
     uint32_t readByte(uint32_t reg) const;  // mutex held
-    // Little-endian words of two registers (battery figures). Mutex held.
+    // A little-endian word in two registers. Mutex held.
     uint32_t readWord(uint32_t reg) const;
     void putWord(uint32_t reg, uint32_t value);
     // Brings the battery up to the clock's tick and, when it moved, the
