@@ -143,20 +143,23 @@ void storeVersionText(const char* text, std::size_t size) noexcept {
     std::fill(buffer + count, buffer + kCapacity + 1, u'\0');
 }
 
-// A text argument, or a number Lua turns into one; a copy is converted so the
-// argument is returned as it came. Without an argument nothing is returned.
-int PWMversion(lua_State* state) {
+// Hands a text argument, or a number Lua turns into one, to `use`; a copy is
+// converted so the argument is returned as it came. Without an argument
+// nothing is returned.
+int useTextArgument(lua_State* state, void (*use)(const char* text, std::size_t size)) {
     if (lua_gettop(state) == 0) return 0;
     if (lua_isstring(state, 1)) {
         lua_pushvalue(state, 1);
         std::size_t size = 0;
         const char* text = lua_tolstring(state, -1, &size);
-        storeVersionText(text, size);
+        use(text, size);
         lua_pop(state, 1);
     }
     lua_settop(state, 1);
     return 1;
 }
+
+int PWMversion(lua_State* state) { return useTextArgument(state, storeVersionText); }
 
 void runGroupScript(const char* name, std::size_t size) noexcept {
     try {
@@ -169,18 +172,7 @@ void runGroupScript(const char* name, std::size_t size) noexcept {
 
 // Runs the group script to its end inside the call, so its answers are
 // stored before init.lua goes on.
-int LoadGroupData(lua_State* state) {
-    if (lua_gettop(state) == 0) return 0;
-    if (lua_isstring(state, 1)) {
-        lua_pushvalue(state, 1);
-        std::size_t size = 0;
-        const char* name = lua_tolstring(state, -1, &size);
-        runGroupScript(name, size);
-        lua_pop(state, 1);
-    }
-    lua_settop(state, 1);
-    return 1;
-}
+int LoadGroupData(lua_State* state) { return useTextArgument(state, runGroupScript); }
 
 struct Registration {
     const char* name;

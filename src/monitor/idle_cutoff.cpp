@@ -44,6 +44,20 @@ bool kbPortHolds() {
     return (ReadECRegister(static_cast<unsigned>(globalState.KBPort), 0) & kKBPortHoldBit) != 0;
 }
 
+// A cut attempt whose conditions hold: put off (`deferred` set) while the
+// keyboard port holds the panel on, else the panel goes off.
+void cutPanelUnlessHeld(std::atomic<int32_t>& deferred, const char16_t* logLine) {
+    if (kbPortHolds()) {
+        deferred.store(1, kRelaxed);
+        return;
+    }
+    switchPanel(false);
+    WriteLog(logLine);
+    panelCut.store(1, kRelaxed);
+    idleArmed.store(0, kRelaxed);
+    deferred.store(0, kRelaxed);
+}
+
 // Input (or a DVD player) during an armed wait: the wait starts again.
 void renewWait(const InputCounters& counters) {
     lastInput.store(counters, kRelaxed);
@@ -171,15 +185,7 @@ void panelCutStep(int cut) {
     }
     uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
     if (battery && load < kCutLoadLimit && !player) {
-        if (kbPortHolds()) {
-            deferDefault.store(1, kRelaxed);
-            return;
-        }
-        switchPanel(false);
-        WriteLog(u"wmiobj cut LVDS");
-        panelCut.store(1, kRelaxed);
-        idleArmed.store(0, kRelaxed);
-        deferDefault.store(0, kRelaxed);
+        cutPanelUnlessHeld(deferDefault, u"wmiobj cut LVDS");
         return;
     }
     if (panelCut.load(kRelaxed) == 0) deferDefault.store(1, kRelaxed);
@@ -197,15 +203,7 @@ void longBatteryCutStep() {
     }
     // This mode has no processor-load condition.
     if (battery) {
-        if (kbPortHolds()) {
-            deferLongB.store(1, kRelaxed);
-            return;
-        }
-        switchPanel(false);
-        WriteLog(u"Long Battery, wmiobj cut LVDS");
-        panelCut.store(1, kRelaxed);
-        idleArmed.store(0, kRelaxed);
-        deferLongB.store(0, kRelaxed);
+        cutPanelUnlessHeld(deferLongB, u"Long Battery, wmiobj cut LVDS");
         return;
     }
     if (panelCut.load(kRelaxed) == 0) deferLongB.store(1, kRelaxed);
