@@ -1,9 +1,9 @@
 #include "app/tamber_dlg.h"
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
 #include "app/tick_wiring.h"
-#include "app/write_log.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "config/language_texts.h"
 #include "config/options_file.h"
 #include "config/series_script.h"
@@ -17,18 +17,20 @@
 #include "modes/mode_buttons.h"
 #include "modes/mode_selection.h"
 #include "modes/profiles.h"
+#include "modes/slider_movement.h"
 #include "monitor/dvd_detection.h"
 #include "monitor/event_queue.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "status/battery_status.h"
 #include "status/tray_icon.h"
+#include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
-#include "ui/slider_movement.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
@@ -42,15 +44,20 @@ constexpr int kDynamicSwitchingMode = 4;
 
 CTamberDlg* mainDialog() { return currentDialog; }
 
-CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) { currentDialog = this; }
+CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) {
+    currentDialog = this;
+    setMainDialogProcedure(this);
+}
 
 CTamberDlg::~CTamberDlg() {
     if (currentDialog == this) currentDialog = nullptr;
+    if (mainDialogProcedure() == this) setMainDialogProcedure(nullptr);
 }
 
 void CTamberDlg::Create() {
     // The dialog's message map: the features' buttons, check boxes and menu commands.
     installModeHandlers();
+    installSliderMovementHandler();
     installDeviceHandlers();
     installCommitHandlers();
     installTickServices();

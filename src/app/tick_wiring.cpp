@@ -1,6 +1,6 @@
 #include "app/tick_wiring.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "devices/device_appliers.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "config/data_path.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/command_handlers.h"
+#include "base/command_handlers.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"

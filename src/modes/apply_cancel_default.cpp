@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "config/data_path.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "config/language_texts.h"
 #include "config/settings_store.h"
 #include "hardware/power_plugin.h"

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
 #include "hardware/vesk_io.h"

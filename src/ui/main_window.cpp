@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "config/options_file.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"

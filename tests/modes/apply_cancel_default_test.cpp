@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "config/options_file.h"
 #include "config/series_script.h"
 #include "config/settings_store.h"

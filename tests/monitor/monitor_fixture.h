@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "monitor/event_queue.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/keep_awake.h"

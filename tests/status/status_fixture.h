@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/global_state.h"
-#include "app/wide_text.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
 #include "hardware/power_plugin.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/battery_devices.h"

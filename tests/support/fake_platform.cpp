@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/power_plugin.h"
 
 namespace nelvo::test {
@@ -17,6 +17,7 @@ FakePlatform::FakePlatform() {
     platform.powerStatus = &powerStatus;
     platform.registry = &registry;
     platform.vesk = &vesk;
+    platform.libraries = &libraries;
     platform.inputIdle = &inputIdle;
     platform.window = &window;
     platform.debugOutput = &debugOutput;

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
-#include "app/wide_text.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
 #include "modes/mode_table.h"
+#include "modes/slider_movement.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "ui/brightness_hold_off.h"
@@ -92,6 +93,7 @@ protected:
         windowModel().reset();
         clearControlHandlers();
         clearCommandHandlers();
+        installSliderMovementHandler();
         brightnessHoldOff = 0;
         globalState.windowShown = 0;
     }

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui_fixture.h"
