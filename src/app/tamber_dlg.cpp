@@ -28,7 +28,6 @@
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "status/battery_status.h"
-#include "status/tray_icon.h"
 #include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
 #include "ui/window_visibility.h"
@@ -70,10 +69,8 @@ void CTamberDlg::Create() {
 bool CTamberDlg::OnInitDialog() {
     Platform& p = platform();
 
-    // 1-3. Controls, the About item of the system menu, the icons.
+    // 1. Controls.
     attachControls();
-    appendAboutMenuItem();
-    setWindowIcons();
 
     // 4. Without the hardware-access library the program ends.
     VeskWMI* wmi = nullptr;
@@ -106,10 +103,6 @@ bool CTamberDlg::OnInitDialog() {
     globalState.portuguese = portuguese ? 1 : 0;
     globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
 
-    // 14-15. The background picture sets the window's size.
-    loadBackgroundImage();
-    fitWindowToBackground();
-
     // 16.
     SystemPowerStatus status;
     if (p.powerStatus && p.powerStatus->read(status) && status.acLineStatus != 0) {
@@ -117,7 +110,6 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // 17-19.
-    loadStaticBitmaps();
     createTooltips();
     FirstRunInit();
 
@@ -145,7 +137,6 @@ bool CTamberDlg::OnInitDialog() {
     // 29-32. The panel.
     enableSettingSliders(startMode != kDynamicSwitchingMode);
     markModeButtons(startMode);
-    layoutControls();
     if (globalState.SimpleSeries) {
         applyStoredDeviceStates();
     } else {
@@ -163,9 +154,6 @@ bool CTamberDlg::OnInitDialog() {
     showStoredSettings(startMode);
     setVersionLabel();
     setCommitButtonCaptions();
-
-    // 39.
-    addTrayIcon();
 
     // 40.
     PowerPlugin& plugin = powerPlugin();
@@ -197,7 +185,6 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // 48-49.
-    clearTrayClickBusy();
     plugin.EnableHiber();
 
     // 50. Hardware events arrive as HardwareEventMessage; the result is not examined.
@@ -213,7 +200,6 @@ void CTamberDlg::ShutdownSequence() {
     stopMonitor();
     globalState.ShuttingDown = 1;
     restoreDevicesAtShutdown();
-    removeTrayIcon();
     hardwareEvents_.reset();
     deletePendingLockAndQueue();
     ReleaseVeskIO();

@@ -41,8 +41,8 @@ void toggleDeviceFeature(int command) {
 
 void onDeviceCheckBoxClicked(int /*control*/) {
     WindowModel& model = windowModel();
-    model.enableWindow(kApplyButton, true);
-    model.enableWindow(kCancelButton, true);
+    model.update(&ControlTable::enableWindow, kApplyButton, true);
+    model.update(&ControlTable::enableWindow, kCancelButton, true);
     model.invalidate();
 }
 

@@ -110,7 +110,7 @@ std::optional<std::u16string> chargingTimeText() {
 }
 
 void estimateChargingTime() {
-    if (auto text = chargingTimeText()) windowModel().setText(kBatteryTimeCaption, std::move(*text));
+    if (auto text = chargingTimeText()) windowModel().update(&ControlTable::setText, kBatteryTimeCaption, std::move(*text));
 }
 
 ChargeEstimateState chargeEstimateState() {

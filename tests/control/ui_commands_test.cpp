@@ -67,25 +67,25 @@ TEST_F(UiCommandsTest, TextsAreQuotedAsOneLineOfUtf8) {
     EXPECT_EQ(quotedText(u"say \"hi\"\\n"), R"("say \"hi\"\\n")");
     EXPECT_EQ(quotedText(u"a\nb\tc\x01"), R"("a\nb\tc\x01")");
     EXPECT_EQ(quotedText(u"Economia de energia \u00e9 \u7701\u96fb"), "\"Economia de energia \xc3\xa9 \xe7\x9c\x81\xe9\x9b\xbb\"");
-    model().setText(1014, u"2\\n\"h\"");
+    model().update(&ControlTable::setText, 1014, u"2\\n\"h\"");
     EXPECT_EQ(stateOf(1014), R"(1014 label shown=1 text="2\\n\"h\"")");
 }
 
 TEST_F(UiCommandsTest, ClickAndSlideChangeTheWindow) {
-    model().setSliderRange(kSleepSlider, 0, 15);
+    model().update(&ControlTable::setSliderRange, kSleepSlider, 0, 15);
     ok("ui click 1037");
     // Control numbers may be hexadecimal; positions are decimal.
     EXPECT_EQ(error("ui slide 1027 0x5"), "ui slide: expected CONTROL POSITION, a control number and a whole number");
     ok("ui slide 0x403 4");
-    EXPECT_TRUE(model().checked(1037));
-    EXPECT_EQ(model().sliderPos(kSleepSlider), 4);
-    EXPECT_EQ(model().text(kSleepLabel), test::keyText(u"5mins"));
+    EXPECT_TRUE(model().read(&ControlTable::checked, 1037));
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 4);
+    EXPECT_EQ(model().read(&ControlTable::text, kSleepLabel), test::keyText(u"5mins"));
     ok("ui slide 1027 -2");
-    EXPECT_EQ(model().sliderPos(kSleepSlider), 0);
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 0);
 }
 
 TEST_F(UiCommandsTest, RefusalsAndBadArgumentsAreErrors) {
-    model().enableWindow(1036, false);
+    model().update(&ControlTable::enableWindow, 1036, false);
     EXPECT_EQ(error("ui click 1036"), "ui click: control 1036 (checkbox) is disabled");
     EXPECT_EQ(error("ui click 1029"), "ui click: control 1029 (label) is a hidden window");
     EXPECT_EQ(error("ui click 77"), "ui click: control 77 is not a control of the main window");
@@ -102,7 +102,7 @@ TEST_F(UiCommandsTest, NothingRunsOnceTheLoopHasEnded) {
     window.loopEnded = true;
     EXPECT_EQ(error("ui click 1037"), "ui click: the window's message loop has ended");
     EXPECT_EQ(error("ui state"), "ui state: the window's message loop has ended");
-    EXPECT_FALSE(model().checked(1037));
+    EXPECT_FALSE(model().read(&ControlTable::checked, 1037));
     platform.window = nullptr;
     EXPECT_EQ(error("ui slide 1023 1"), "ui slide: there is no window");
 }
@@ -110,10 +110,10 @@ TEST_F(UiCommandsTest, NothingRunsOnceTheLoopHasEnded) {
 // The dialog hands slider messages and repaints to the window model.
 TEST_F(UiCommandsTest, TheDialogRoutesSliderAndPaintMessages) {
     CTamberDlg dialog(window);
-    model().setSliderRange(kBrightnessSlider, 0, 7);
-    model().setSliderPos(kBrightnessSlider, 6);
+    model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
+    model().update(&ControlTable::setSliderPos, kBrightnessSlider, 6);
     dialog.windowProc(sliderMovedMessage(kBrightnessSlider));
-    EXPECT_EQ(model().text(kBrightnessLabel), u"level 6");
+    EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 6");
     EXPECT_TRUE(model().repaintPending());
     dialog.windowProc({WM_PAINT, 0, 0});
     EXPECT_FALSE(model().repaintPending());

@@ -120,15 +120,15 @@ protected:
     Panel panel() const {
         Panel p;
         for (int i = 0; i < 6; ++i) {
-            p.pos[i] = windowModel().sliderPos(kBrightnessSlider + i);
-            p.labels[i] = windowModel().text(kBrightnessLabel + i);
+            p.pos[i] = windowModel().read(&ControlTable::sliderPos, kBrightnessSlider + i);
+            p.labels[i] = windowModel().read(&ControlTable::text, kBrightnessLabel + i);
         }
         return p;
     }
     std::vector<int> buttonsInUse() const {
         std::vector<int> inUse;
         for (int b = kModeButtonFirst; b <= kModeButtonLast; ++b)
-            if (windowModel().inUse(b)) inUse.push_back(b);
+            if (windowModel().read(&ControlTable::inUse, b)) inUse.push_back(b);
         return inUse;
     }
 

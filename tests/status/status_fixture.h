@@ -64,7 +64,7 @@ protected:
         EXPECT_EQ(bindPowerPlugin(), 0);
         fp.platform.batteryDevices = &battery;
         windowModel().reset();
-        windowModel().setSliderRange(kBrightnessSlider, 0, 7);
+        windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
         resetBatteryStatus();
         resetChargingEstimate();
         brightnessHoldOff = 0;
