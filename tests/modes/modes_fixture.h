@@ -64,23 +64,12 @@ protected:
         globalState.BatteryInterval3 = 60;
         globalState.BatteryInterval4 = 80;
         globalState.BatteryInterval5 = 90;
-        cpuLoadAverage = 0;
 
-        windowModel().reset();
-        clearControlHandlers();
-        resetHibernateLookupTable();
-        resetDynamicSwitching();
+        // FakePlatform has reset the program's state; the panel as start-up leaves it.
         setBrightnessRange();
         fp.registry.createKey(kMainKey);
         for (const auto& m : modeTable) fp.registry.createKey(settingsKeyPath(std::u16string(m.name).c_str()));
         fp.trace_.clear();
-    }
-    ~ModesFixture() override {
-        windowModel().reset();
-        clearControlHandlers();
-        resetHibernateLookupTable();
-        resetDynamicSwitching();
-        cpuLoadAverage = 0;
     }
 
     void putRoot(const char16_t* name, uint32_t value) { fp.registry.putDword(kMainKey, name, value); }

@@ -7,6 +7,7 @@
 
 #include "base/global_state.h"
 #include "hardware/power_plugin.h"
+#include "support/program_state.h"
 
 namespace nelvo::test {
 
@@ -23,7 +24,7 @@ FakePlatform::FakePlatform() {
     platform.debugOutput = &debugOutput;
     platform.pluginCalls = &trace_;
     setPlatform(&platform);
-    resetGlobalState();
+    resetProgramState();
 
     previousDir_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-app-XXXXXX").string();
@@ -36,7 +37,7 @@ FakePlatform::FakePlatform() {
 
 FakePlatform::~FakePlatform() {
     unloadPowerPlugin();
-    resetGlobalState();
+    resetProgramState();
     setPlatform(nullptr);
     std::error_code ignored;
     std::filesystem::current_path(previousDir_, ignored);

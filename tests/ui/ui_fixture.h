@@ -20,6 +20,7 @@
 #include "modes/slider_movement.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
+#include "support/program_state.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/window_model.h"
@@ -74,6 +75,7 @@ inline std::u16string keyText(std::u16string_view key) { return std::u16string(k
 class UiFixture : public ::testing::Test {
 protected:
     UiFixture() {
+        resetProgramState();
         std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-ui-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
         std::ofstream file(folder_ / "lang.ini");
@@ -90,19 +92,11 @@ protected:
 
         platform_.window = &window;
         setPlatform(&platform_);
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
         installSliderMovementHandler();
-        brightnessHoldOff = 0;
-        globalState.windowShown = 0;
     }
     ~UiFixture() override {
         setPlatform(nullptr);
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
-        globalState.windowShown = 0;
+        resetProgramState();
         std::copy(std::begin(savedLanguage_), std::end(savedLanguage_), globalState.LanguageName);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
