@@ -13,9 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/global_state.h"
-#include "status/battery_status.h"
 #include "app/tick_wiring.h"
+#include "base/global_state.h"
 #include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
 #include "monitor/tick_services.h"
@@ -28,6 +27,7 @@
 #include "platform/sim/sim_load.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
+#include "status/battery_status.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/plugin_abi.h"
 
 namespace nelvo {

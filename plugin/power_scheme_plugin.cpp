@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/plugin_abi.h"
 #include "mode_store.h"
 #include "plugin_host.h"

@@ -6,39 +6,23 @@
 #include <functional>
 #include <memory>
 
-#include "app/global_state.h"
 #include "app/tamber_app.h"
+#include "base/runtime_dir.h"
+#include "control/control_server.h"
+#include "control/sim_commands.h"
 #include "hardware/plugin_host_services.h"
+#include "platform/linux/dl_library_loader.h"
 #include "platform/linux/executable_folder.h"
-#include "platform/linux/locale_system_info.h"
-#include "platform/linux/proc_stat_processor_times.h"
-#include "platform/linux/proc_process_list.h"
+#include "platform/linux/host_backend.h"
 #include "platform/linux/registry_file_store.h"
-#include "platform/linux/runtime_dir.h"
 #include "platform/linux/signal_bridge.h"
 #include "platform/linux/single_instance_lock.h"
 #include "platform/linux/stderr_debug_output.h"
 #include "platform/linux/steady_clock.h"
-#include "platform/linux/sysfs_battery_devices.h"
-#include "platform/linux/unavailable_vesk_backend.h"
-#include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
 #include "platform/qt/qt_window_host.h"
-#include "platform/sim/control_server.h"
-#include "platform/sim/display_commands.h"
-#include "platform/sim/load_commands.h"
-#include "platform/sim/machine_commands.h"
 #include "platform/sim/machine_config.h"
-#include "platform/sim/monitor_commands.h"
-#include "platform/sim/sim_battery_devices.h"
-#include "platform/sim/sim_display_power.h"
-#include "platform/sim/sim_load.h"
-#include "modes/power_event_commands.h"
-#include "platform/sim/sim_machine.h"
-#include "status/status_commands.h"
-#include "status/tray_commands.h"
-#include "platform/sim/sim_processes.h"
-#include "ui/ui_commands.h"
+#include "platform/sim/sim_backend.h"
 
 namespace {
 
@@ -82,8 +66,8 @@ int main(int argc, char** argv) {
     RegistryFileStore registry(RegistryFileStore::defaultPath());
     StderrDebugOutput debugOutput;
     QtWindowHost window;
-    CallHistory pluginCalls;
     SingleInstanceLock lock(runtimeDir());
+    DlLibraryLoader libraries;
 
     Platform p;
     p.programFolder = &executableFolder;
@@ -91,47 +75,19 @@ int main(int argc, char** argv) {
     p.registry = &registry;
     p.window = &window;
     p.debugOutput = &debugOutput;
+    p.libraries = &libraries;
 
-    std::unique_ptr<SimMachine> machine;
-    std::unique_ptr<SimLoad> simLoad;
-    SimDisplayPower simDisplay;
-    ProcStatProcessorTimes procStatTimes;
-    std::unique_ptr<SimBatteryDevices> simBattery;
-    SimProcesses simProcesses;
-    ProcProcessList procProcesses;
-    SysfsBatteryDevices sysfsBattery;
+    // The machine: simulated (driven through the control socket) or this computer.
     ControlServer controlServer;
-    LocaleSystemInfo localeSystemInfo;
-    UnavailableVeskBackend unavailableVesk;
+    std::unique_ptr<SimBackend> sim;
+    std::unique_ptr<HostBackend> host;
     std::function<void()> onAcquired;
     if (config.backend == Backend::Sim) {
-        machine = std::make_unique<SimMachine>(config, clock, folder);
-        p.systemInfo = machine.get();
-        p.powerStatus = machine.get();
-        p.inputIdle = machine.get();
-        p.vesk = machine.get();
-        simLoad = std::make_unique<SimLoad>(clock, config.processors);
-        p.processorTimes = simLoad.get();
-        p.displayPower = &simDisplay;
-        simBattery = std::make_unique<SimBatteryDevices>(*machine);
-        p.processList = &simProcesses;
-        p.batteryDevices = simBattery.get();
-        p.pluginCalls = &pluginCalls;
-        addMachineCommands(controlServer.commands(), *machine, p);
-        addLoadCommands(controlServer.commands(), *simLoad);
-        addMonitorCommands(controlServer.commands(), simProcesses, *machine);
-        addUiCommands(controlServer.commands(), p);
-        addTrayCommands(controlServer.commands(), p);
-        addPowerEventCommands(controlServer.commands(), p);
-        addStatusCommands(controlServer.commands(), *machine, p);
-        addDisplayCommands(controlServer.commands(), simDisplay);
+        sim = makeSimBackend(config, clock, folder, p);
+        addSimCommands(controlServer.commands(), *sim, p);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
-        p.systemInfo = &localeSystemInfo;
-        p.vesk = &unavailableVesk;
-        p.processorTimes = &procStatTimes;
-        p.processList = &procProcesses;
-        p.batteryDevices = &sysfsBattery;
+        host = makeHostBackend(p);
     }
     GuardThen guard(lock, onAcquired);
     p.singleInstance = &guard;

@@ -1,8 +1,8 @@
 #include "app/tamber_app.h"
 
-#include "app/global_state.h"
 #include "app/tamber_dlg.h"
-#include "app/write_log.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "config/define_table.h"
 #include "config/series_script.h"
 #include "hardware/power_plugin.h"

@@ -1,9 +1,9 @@
 #include "app/tamber_dlg.h"
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
 #include "app/tick_wiring.h"
-#include "app/write_log.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "config/language_texts.h"
 #include "config/options_file.h"
 #include "config/series_script.h"
@@ -17,18 +17,19 @@
 #include "modes/mode_buttons.h"
 #include "modes/mode_selection.h"
 #include "modes/profiles.h"
+#include "modes/slider_movement.h"
 #include "monitor/dvd_detection.h"
 #include "monitor/event_queue.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "status/battery_status.h"
-#include "status/tray_icon.h"
+#include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
-#include "ui/slider_movement.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
@@ -42,15 +43,20 @@ constexpr int kDynamicSwitchingMode = 4;
 
 CTamberDlg* mainDialog() { return currentDialog; }
 
-CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) { currentDialog = this; }
+CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) {
+    currentDialog = this;
+    setMainDialogProcedure(this);
+}
 
 CTamberDlg::~CTamberDlg() {
     if (currentDialog == this) currentDialog = nullptr;
+    if (mainDialogProcedure() == this) setMainDialogProcedure(nullptr);
 }
 
 void CTamberDlg::Create() {
     // The dialog's message map: the features' buttons, check boxes and menu commands.
     installModeHandlers();
+    installSliderMovementHandler();
     installDeviceHandlers();
     installCommitHandlers();
     installTickServices();
@@ -63,10 +69,8 @@ void CTamberDlg::Create() {
 bool CTamberDlg::OnInitDialog() {
     Platform& p = platform();
 
-    // 1-3. Controls, the About item of the system menu, the icons.
+    // 1. Controls.
     attachControls();
-    appendAboutMenuItem();
-    setWindowIcons();
 
     // 4. Without the hardware-access library the program ends.
     VeskWMI* wmi = nullptr;
@@ -99,10 +103,6 @@ bool CTamberDlg::OnInitDialog() {
     globalState.portuguese = portuguese ? 1 : 0;
     globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
 
-    // 14-15. The background picture sets the window's size.
-    loadBackgroundImage();
-    fitWindowToBackground();
-
     // 16.
     SystemPowerStatus status;
     if (p.powerStatus && p.powerStatus->read(status) && status.acLineStatus != 0) {
@@ -110,7 +110,6 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // 17-19.
-    loadStaticBitmaps();
     createTooltips();
     FirstRunInit();
 
@@ -138,7 +137,6 @@ bool CTamberDlg::OnInitDialog() {
     // 29-32. The panel.
     enableSettingSliders(startMode != kDynamicSwitchingMode);
     markModeButtons(startMode);
-    layoutControls();
     if (globalState.SimpleSeries) {
         applyStoredDeviceStates();
     } else {
@@ -156,9 +154,6 @@ bool CTamberDlg::OnInitDialog() {
     showStoredSettings(startMode);
     setVersionLabel();
     setCommitButtonCaptions();
-
-    // 39.
-    addTrayIcon();
 
     // 40.
     PowerPlugin& plugin = powerPlugin();
@@ -190,7 +185,6 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // 48-49.
-    clearTrayClickBusy();
     plugin.EnableHiber();
 
     // 50. Hardware events arrive as HardwareEventMessage; the result is not examined.
@@ -206,7 +200,6 @@ void CTamberDlg::ShutdownSequence() {
     stopMonitor();
     globalState.ShuttingDown = 1;
     restoreDevicesAtShutdown();
-    removeTrayIcon();
     hardwareEvents_.reset();
     deletePendingLockAndQueue();
     ReleaseVeskIO();

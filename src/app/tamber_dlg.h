@@ -12,9 +12,6 @@ class VeskWMIEvent;
 // Menu commands that end the program (Exit in the two tray menus).
 inline constexpr int kExitCommandMenu129 = 32771;
 inline constexpr int kExitCommandMenu130 = 32791;
-// The window timer that drives the periodic work on mains power.
-inline constexpr int kMainsTimerId = 1;
-inline constexpr uint32_t kMainsTimerIntervalMs = 1000;
 
 class CTamberDlg : public WindowProcedure {
 public:

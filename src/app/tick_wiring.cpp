@@ -1,6 +1,6 @@
 #include "app/tick_wiring.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "devices/device_appliers.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
@@ -46,7 +46,7 @@ void installTickServices() {
     s.windowShown = [] { return globalState.windowShown.load(std::memory_order_relaxed) != 0; };
     s.repaintNow = [] { windowModel().invalidate(); };
     s.setSliderLock = [](bool enable) { setSliderLock(enable); };
-    s.vidCheckBoxEnabled = [] { return windowModel().windowEnabled(deviceFeatureInfo(DeviceId::VID).checkBox); };
+    s.vidCheckBoxEnabled = [] { return windowModel().read(&ControlTable::windowEnabled, deviceFeatureInfo(DeviceId::VID).checkBox); };
     setTickServices(std::move(s));
 }
 

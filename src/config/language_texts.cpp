@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
 #include "config/data_path.h"
 #include "config/define_table.h"
 #include "config/profile_file.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
 #include "config/data_path.h"
 #include "config/profile_file.h"
 

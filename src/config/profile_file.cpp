@@ -1,15 +1,10 @@
 #include "config/profile_file.h"
 
-#include "app/wide_text.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <mutex>
-#include <system_error>
+
+#include "base/case_fold.h"
+#include "base/file_io.h"
+#include "base/wide_text.h"
 
 namespace nelvo {
 
@@ -23,16 +18,6 @@ std::u16string_view trimmed(std::u16string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool equalNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    }
-    return true;
 }
 
 bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
@@ -86,94 +71,8 @@ std::u16string cutTo(std::u16string_view text, std::size_t maxChars) {
     return std::u16string(text.substr(0, size));
 }
 
-void appendUtf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
-enum class ReadStatus { Ok, Missing, Failed };
-
-// Reads a regular file whole. O_NONBLOCK keeps a FIFO in place of the file
-// from blocking the caller; anything but a regular file is refused.
-ReadStatus readWholeFile(const std::filesystem::path& file, std::string& bytes, struct stat& info) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
-    ReadStatus status = ReadStatus::Ok;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) status = ReadStatus::Failed;
-    char buffer[16384];
-    while (status == ReadStatus::Ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            status = ReadStatus::Failed;
-        }
-    }
-    ::close(fd);
-    return status;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-// Temporary file beside the target, fsync, rename: a crash leaves the old or
-// the new file, never a torn one. `original` (when the file existed) gives the
-// permission bits and owner to keep.
-bool replaceFile(const std::filesystem::path& target, std::string_view bytes, const struct stat* original) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::string base = target.filename().string();
-
-    std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + base + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(counter.fetch_add(1)) + ".tmp");
-        // 0666 lets the umask decide the mode of a new file, as for any other.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = true;
-    if (original != nullptr) {
-        ok = ::fchmod(fd, original->st_mode & 07777) == 0;
-        if (::fchown(fd, original->st_uid, original->st_gid) != 0) {
-            // Only a privileged process may give a file away; the mode is what matters.
-        }
-    }
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
+// Far beyond any options or defaults file; a larger one is not read.
+constexpr std::size_t kMaxProfileBytes = 16u << 20;
 
 // Whole read-modify-write cycles of this process do not interleave.
 std::mutex writeMutex;
@@ -182,8 +81,7 @@ std::mutex writeMutex;
 
 ProfileFile ProfileFile::load(const std::filesystem::path& file) {
     std::string bytes;
-    struct stat info {};
-    if (readWholeFile(file, bytes, info) != ReadStatus::Ok) return ProfileFile{};
+    if (readWholeFile(file, bytes, kMaxProfileBytes) != FileReadStatus::Ok) return ProfileFile{};
     return fromBytes(std::move(bytes));
 }
 
@@ -470,24 +368,25 @@ std::u16string getProfileString(const std::filesystem::path& file, std::u16strin
 bool writeProfileString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
                         std::u16string_view value) {
     const std::lock_guard lock(writeMutex);
-    // Through a symbolic link, the file it names is the one to replace.
-    std::error_code error;
-    std::filesystem::path target = std::filesystem::canonical(file, error);
-    if (error) target = file;
-
+    // Through a symbolic link the file it names is read, checked and replaced.
     std::string bytes;
-    struct stat info {};
-    const ReadStatus status = readWholeFile(target, bytes, info);
-    if (status == ReadStatus::Failed) return false;
-    const bool existed = status == ReadStatus::Ok;
+    FileAttributes original;
+    const FileReadStatus status = readWholeFile(file, bytes, kMaxProfileBytes, &original);
+    if (status != FileReadStatus::Ok && status != FileReadStatus::Missing) return false;
+    const bool existed = status == FileReadStatus::Ok;
     // A write-protected file stays as it is, although its folder would allow the rename.
-    if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (existed && !mayWriteFile(file)) return false;
 
     const ProfileFile profile = existed ? ProfileFile::fromBytes(bytes) : ProfileFile{};
     const auto updated = profile.withValue(section, key, value);
     if (!updated) return false;
     if (existed && *updated == bytes) return true;
-    return replaceFile(target, *updated, existed ? &info : nullptr);
+    ReplaceOptions keep;
+    if (existed) {
+        keep.mode = original.mode;
+        keep.owner = std::pair{original.uid, original.gid};
+    }
+    return replaceFileAtomically(file, *updated, keep);
 }
 
 }  // namespace nelvo

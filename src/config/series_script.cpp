@@ -1,9 +1,5 @@
 #include "config/series_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <lua.hpp>
 
 #include <algorithm>
@@ -16,9 +12,10 @@
 #include <limits>
 #include <type_traits>
 
-#include "app/global_state.h"
-#include "app/wide_text.h"
-#include "app/write_log.h"
+#include "base/file_io.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
+#include "base/write_log.h"
 #include "config/data_path.h"
 
 // Lua 5.1 reports errors with longjmp. Every function below that Lua can leave
@@ -344,22 +341,8 @@ int collectGarbage(lua_State* state) {
 
 // Only a regular file is read: opening a pipe or a terminal could wait forever.
 std::FILE* openScriptFile(const std::filesystem::path& path, std::string& message) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        message = "cannot open";
-        return nullptr;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        message = "cannot open";
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        ::close(fd);
-        message = "cannot open";
-    }
+    std::FILE* file = openRegularFile(path);
+    if (file == nullptr) message = "cannot open";
     return file;
 }
 

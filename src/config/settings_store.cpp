@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "config/data_path.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"

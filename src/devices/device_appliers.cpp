@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "config/data_path.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"
@@ -38,7 +38,7 @@ int32_t readRegChoice(const DeviceFeatureInfo& info) {
 // The feature's check box shows `ticked` and is repainted.
 void tickBox(const DeviceFeatureInfo& info, bool ticked) {
     WindowModel& model = windowModel();
-    model.setChecked(info.checkBox, ticked);
+    model.update(&ControlTable::setChecked, info.checkBox, ticked);
     model.invalidate();
 }
 
@@ -88,7 +88,7 @@ void applyModeDeviceChecks(bool reapply) {
     for (const auto& info : deviceFeatureTable()) {
         const int i = static_cast<int>(info.id);
         enabled[i] = defaults.getInt(name, info.lockKey, 0) == 0;
-        windowModel().enableWindow(info.checkBox, enabled[i]);
+        windowModel().update(&ControlTable::enableWindow, info.checkBox, enabled[i]);
     }
     for (const auto& info : deviceFeatureTable()) {
         const int32_t v = static_cast<int32_t>(
@@ -139,7 +139,7 @@ void restoreDevicesAtShutdown() {
             continue;
         }
         const DeviceFeatureInfo& info = deviceFeatureInfo(id);
-        if (!windowModel().checked(info.checkBox)) continue;
+        if (!windowModel().read(&ControlTable::checked, info.checkBox)) continue;
         tickBox(info, false);
         setDeviceState(id, 0, false);
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/command_handlers.h"
+#include "base/command_handlers.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
@@ -41,8 +41,8 @@ void toggleDeviceFeature(int command) {
 
 void onDeviceCheckBoxClicked(int /*control*/) {
     WindowModel& model = windowModel();
-    model.enableWindow(kApplyButton, true);
-    model.enableWindow(kCancelButton, true);
+    model.update(&ControlTable::enableWindow, kApplyButton, true);
+    model.update(&ControlTable::enableWindow, kCancelButton, true);
     model.invalidate();
 }
 

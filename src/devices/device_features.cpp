@@ -1,6 +1,6 @@
 #include "devices/device_features.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 
 namespace nelvo {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "devices/panel_cut_arming.h"
 #include "hardware/vesk_io.h"
 #include "platform/ports/clock.h"

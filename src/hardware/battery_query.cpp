@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/vesk_io.h"
 #include "platform/ports/battery_devices.h"
 #include "platform/ports/platform.h"

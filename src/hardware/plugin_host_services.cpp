@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"

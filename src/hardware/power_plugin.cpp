@@ -1,9 +1,9 @@
 #include "hardware/power_plugin.h"
 
-#include <dlfcn.h>
-
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/plugin_host_services.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/shared_library_loader.h"
 
 namespace nelvo {
 
@@ -13,9 +13,9 @@ PowerPlugin thePlugin;
 
 template <typename Fn>
 bool bindEntry(void* module, const char* name, PluginEntry<Fn>& entry) {
-    // A function's address comes back from dlsym as a data pointer; POSIX
-    // guarantees the conversion.
-    entry.fn = reinterpret_cast<Fn>(dlsym(module, name));
+    // A function's address comes back as a data pointer; POSIX guarantees
+    // the conversion.
+    entry.fn = reinterpret_cast<Fn>(thePlugin.loader->symbol(module, name));
     return entry.fn != nullptr;
 }
 
@@ -29,10 +29,10 @@ const char* powerPluginPath(uint32_t majorVersion) {
 
 bool loadPowerPlugin(const char* path) {
     unloadPowerPlugin();
-    if (!path) return false;
-    // RTLD_NOW: a plug-in with unresolved symbols fails here, not in the
-    // middle of a mode change. RTLD_LOCAL: its symbols stay its own.
-    thePlugin.module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    SharedLibraryLoader* loader = platform().libraries;
+    if (!path || !loader) return false;
+    thePlugin.module = loader->open(path);
+    if (thePlugin.module) thePlugin.loader = loader;
     return thePlugin.module != nullptr;
 }
 
@@ -65,8 +65,9 @@ int bindPowerPlugin() {
 
 void unloadPowerPlugin() {
     void* module = thePlugin.module;
+    SharedLibraryLoader* loader = thePlugin.loader;
     thePlugin = PowerPlugin{};
-    if (module) dlclose(module);
+    if (module && loader) loader->close(module);
 }
 
 }  // namespace nelvo

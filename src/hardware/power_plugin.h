@@ -8,6 +8,8 @@
 
 namespace nelvo {
 
+class SharedLibraryLoader;
+
 // One entry point of the plug-in. Calling an entry that is not bound does
 // nothing, so no caller has to test the pointer first.
 template <typename Fn>
@@ -26,7 +28,8 @@ struct PluginEntry<void (*)(Args...)> {
 // The loaded plug-in. The entry points carry the names the plug-in exports
 // ("RegWriteProfie" is spelled as the plug-in spells it).
 struct PowerPlugin {
-    void* module = nullptr;  // dlopen handle, null when nothing is loaded
+    void* module = nullptr;  // the loaded library, null when nothing is loaded
+    SharedLibraryLoader* loader = nullptr;  // what loaded it, to unload it
 
     PluginEntry<NelvoOnIconShutdownFn> OnIconShutdown;
     PluginEntry<NelvoFindPwrSchemeFn> FindPwrScheme;

@@ -1,6 +1,6 @@
 #include "hardware/vesk_io.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "platform/ports/input_idle.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/vesk_backend.h"

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "config/data_path.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"
@@ -100,7 +100,7 @@ SliderPositions readSliderPositions() {
 }
 
 void setBox(int box, bool ticked) {
-    windowModel().setChecked(box, ticked);
+    windowModel().update(&ControlTable::setChecked, box, ticked);
     windowModel().invalidate();
 }
 
@@ -110,7 +110,7 @@ bool bitSet(uint32_t value, uint32_t bit) { return (value & bit) != 0; }
 // whose bit reads switched off, ends unticked with its device as it was.
 void clearUntimedBox(DeviceId id, bool bitReadsOff) {
     const int box = checkBoxOf(id);
-    if (!windowModel().checked(box) && !bitReadsOff) return;
+    if (!windowModel().read(&ControlTable::checked, box) && !bitReadsOff) return;
     setBox(box, false);
     setDeviceState(id, 0, true);
 }
@@ -127,15 +127,15 @@ void setTimedBox(DeviceId id, bool wanted, bool update) {
 
 void applyPanel() {
     if (globalState.SimpleSeries) return;
-    windowModel().enableWindow(kApplyButton, false);
-    windowModel().enableWindow(kCancelButton, false);
+    windowModel().update(&ControlTable::enableWindow, kApplyButton, false);
+    windowModel().update(&ControlTable::enableWindow, kCancelButton, false);
     windowModel().invalidate();
 
     // Keeps the status refresh from copying the hardware brightness back.
     brightnessHoldOff = kBrightnessHoldOffCount;
 
     // The auto-switch box.
-    const int32_t autoSwitch = windowModel().checked(kAcDcSwitchCheckBox) ? 1 : 0;
+    const int32_t autoSwitch = windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox) ? 1 : 0;
     acdcSwitchSetting = autoSwitch;
     WriteSetting(u"ACDCswitch", nullptr, static_cast<uint32_t>(autoSwitch));
 
@@ -165,7 +165,7 @@ void applyPanel() {
 }
 
 void cancelDeviceChecks() {
-    for (int box = kFirstDeviceCheckBox; box <= kLastDeviceCheckBox; ++box) windowModel().setChecked(box, false);
+    for (int box = kFirstDeviceCheckBox; box <= kLastDeviceCheckBox; ++box) windowModel().update(&ControlTable::setChecked, box, false);
     windowModel().invalidate();
 }
 
@@ -234,9 +234,9 @@ void restoreDefaults() {
     const bool lcdT = defaultTick(u"LCD_Tchk");
     const bool longB = defaultTick(u"LongB_Tchk");
     const bool lanT = defaultTick(u"LAN_Tchk");
-    const bool lcdTicked = windowModel().checked(checkBoxOf(DeviceId::LVDS10));
-    const bool longBTicked = windowModel().checked(checkBoxOf(DeviceId::LongBattery));
-    const bool lanTicked = windowModel().checked(checkBoxOf(DeviceId::LAN02));
+    const bool lcdTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LVDS10));
+    const bool longBTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LongBattery));
+    const bool lanTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LAN02));
     setTimedBox(DeviceId::LVDS10, lcdT,
                 lcdT ? (!lcdTicked || !bitSet(lvds, 0x10)) : (lcdTicked || bitSet(lvds, 0x10)));
     setTimedBox(DeviceId::LongBattery, longB,

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/power_plugin.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_settings.h"

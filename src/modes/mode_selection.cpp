@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "config/language_texts.h"
 #include "config/settings_store.h"
 #include "hardware/power_plugin.h"
@@ -34,7 +34,7 @@ PanelSeconds secondsAt(const ControlTable& t) {
 
 }  // namespace
 
-int currentMode() { return windowModel().listSelection(kModeList); }
+int currentMode() { return windowModel().read(&ControlTable::listSelection, kModeList); }
 
 void fillModeList() {
     // The names' texts first: the language file is read outside the model's lock.
@@ -57,8 +57,6 @@ void fillModeList() {
     });
 }
 
-void fillModeList(int /*unusedStartMode*/) { fillModeList(); }
-
 void restoreStoredMode() {
     const uint32_t stored = ReadSetting(activeProfileValue());
     // 0..3 as stored; 4, absent (-1) and anything larger: Dynamic Switching.
@@ -68,7 +66,7 @@ void restoreStoredMode() {
 void selectMode(int mode) {
     if (!isMode(mode)) return;
     std::lock_guard lock(modeChangeMutex());
-    windowModel().setListSelection(kModeList, mode);
+    windowModel().update(&ControlTable::setListSelection, kModeList, mode);
     showModeInPanel();
     if (!globalState.SimpleSeries) applyModeSettings();
     // Dynamic Switching sets the sliders itself; the tick enables them again
@@ -119,8 +117,6 @@ void showStoredSettings(int mode) {
     });
     model.invalidate();
 }
-
-void showModeInPanel(int mode) { showStoredSettings(mode); }
 
 void applyModeSettings() {
     // No mode reaches the plug-in on a simple-series machine.

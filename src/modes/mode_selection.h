@@ -54,11 +54,4 @@ void applyModeSettings();
 // The disk-off, display-off, sleep and hibernate seconds at the sliders' positions.
 PanelSeconds panelSeconds();
 
-// The start-up's present calls, kept until it calls the forms above:
-// fillModeList(int) is fillModeList() (the list's selection comes from the
-// stored values, not from the argument); showModeInPanel(int) is
-// showStoredSettings(int).
-void fillModeList(int unusedStartMode);
-void showModeInPanel(int mode);
-
 }  // namespace nelvo

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/wide_format.h"
+#include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "config/settings_store.h"
 #include "modes/mode_table.h"
@@ -15,7 +15,6 @@ namespace {
 
 // Label formats and texts live in 255-character buffers.
 constexpr size_t kLabelChars = 255;
-constexpr int kLastTimePosition = static_cast<int>(displayTimeTable.size()) - 1;  // 16
 
 int32_t readValue(const char16_t* name, const char16_t* mode) {
     return static_cast<int32_t>(ReadSetting(name, mode));
@@ -25,10 +24,10 @@ int32_t readValue(const char16_t* name, const char16_t* mode) {
 // position are refreshed from displayTimeTable, the ones at or below it keep
 // what earlier showings left there, and the first equal entry wins.
 int hibernatePosition(int sleepPosition, int32_t hibernation) {
-    for (int i = sleepPosition + 1; i <= kLastTimePosition; ++i)
+    for (int i = sleepPosition + 1; i <= kLastHibernatePosition; ++i)
         hibernateLookupTable[static_cast<size_t>(i)].store(displayTimeTable[static_cast<size_t>(i)].seconds,
                                                            std::memory_order_relaxed);
-    for (int i = 0; i <= kLastTimePosition; ++i)
+    for (int i = 0; i <= kLastHibernatePosition; ++i)
         if (hibernateLookupTable[static_cast<size_t>(i)].load(std::memory_order_relaxed) == hibernation) return i;
     return 0;
 }
@@ -59,21 +58,21 @@ std::u16string diskTimeLabel(int position) { return GetLanguageText(diskTimeAt(p
 int showTimeoutSettings(ControlTable& t, const ModeSettings& s) {
     // The label names the entry found, even where the slider's range clamps
     // its position (6 hours shows on a slider that ends at 5 hours).
-    t.setSliderRange(kDisplayOffSlider, 0, 15);
+    t.setSliderRange(kDisplayOffSlider, 0, kLastDisplayOffPosition);
     const int display = indexInDisplayTimeTable(s.videoOff);
     t.setSliderPos(kDisplayOffSlider, display);
     t.setText(kDisplayOffLabel, displayTimeLabel(display));
 
-    t.setSliderRange(kDiskOffSlider, 0, 13);
+    t.setSliderRange(kDiskOffSlider, 0, kLastDiskOffPosition);
     const int disk = indexInDiskTimeTable(s.HDoff);
     t.setSliderPos(kDiskOffSlider, disk);
     t.setText(kDiskOffLabel, diskTimeLabel(disk));
 
-    t.setSliderRange(kSleepSlider, 0, 15);
+    t.setSliderRange(kSleepSlider, 0, kLastSleepPosition);
     const int sleep = indexInDisplayTimeTable(s.sleeping);
     t.setText(kSleepLabel, displayTimeLabel(sleep));
     t.setSliderPos(kSleepSlider, sleep);
-    t.setSliderRange(kHibernateSlider, sleep, kLastTimePosition);
+    t.setSliderRange(kHibernateSlider, sleep, kLastHibernatePosition);
 
     const int hibernate = hibernatePosition(sleep, s.hibernation);
     t.setText(kHibernateLabel, displayTimeLabel(hibernate));

@@ -54,6 +54,14 @@ inline constexpr std::array<TimeEntry, 14> diskTimeTable{{
     {7200, u"2hours"}, {10800, u"3hours"}, {14400, u"4hours"}, {18000, u"5hours"},
 }};
 
+// The last position of each timeout slider. Hibernate reaches the display
+// table's last entry; display off and sleep stop one short of it (6 hours is
+// offered for hibernation only); disk off reaches its table's last entry.
+inline constexpr int kLastHibernatePosition = static_cast<int>(displayTimeTable.size()) - 1;  // 16
+inline constexpr int kLastDisplayOffPosition = kLastHibernatePosition - 1;                    // 15
+inline constexpr int kLastSleepPosition = kLastHibernatePosition - 1;                         // 15
+inline constexpr int kLastDiskOffPosition = static_cast<int>(diskTimeTable.size()) - 1;       // 13
+
 // The position of `seconds` in the table: the first equal entry, or 0 when no
 // entry holds it (an absent stored value, -1, included).
 int indexInDisplayTimeTable(int32_t seconds);

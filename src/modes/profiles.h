@@ -3,7 +3,7 @@
 // the operating system's power broadcasts.
 #include <cstdint>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 
 namespace nelvo {
 

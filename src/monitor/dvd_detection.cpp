@@ -1,10 +1,5 @@
 #include "monitor/dvd_detection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,7 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/write_log.h"
+#include "base/file_io.h"
+#include "base/write_log.h"
 #include "config/data_path.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/process_list.h"
@@ -39,28 +35,11 @@ std::shared_ptr<const PlayerList> playerListSnapshot() {
 // be opened or read. Anything but a regular file (a FIFO, a device) is
 // refused, so reading can neither block nor run on without end.
 std::optional<std::vector<uint8_t>> readListFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(kMediaListReadBytes);
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        filled += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
+    std::string text;
+    const FileReadStatus status = readWholeFile(path, text, kMediaListReadBytes);
+    // A longer file is read as far as the cap: the rest is never looked at.
+    if (status != FileReadStatus::Ok && status != FileReadStatus::TooLarge) return std::nullopt;
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The characters of the bytes read, little-endian. An odd last byte is half a

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 
 namespace nelvo {
 

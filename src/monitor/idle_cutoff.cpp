@@ -1,7 +1,7 @@
 #include "monitor/idle_cutoff.h"
 
-#include "app/global_state.h"
-#include "app/write_log.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "devices/panel_cut_arming.h"
 #include "monitor/dvd_detection.h"
 #include "monitor/panel_switching.h"

@@ -1,6 +1,6 @@
 #include "monitor/keep_awake.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/display_power.h"
 #include "platform/ports/platform.h"

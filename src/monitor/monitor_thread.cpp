@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "monitor/event_queue.h"
 #include "platform/ports/clock.h"
 #include "platform/ports/platform.h"

@@ -1,6 +1,6 @@
 #include "monitor/panel_switching.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/vesk_io.h"
 #include "platform/ports/display_power.h"
 #include "platform/ports/platform.h"

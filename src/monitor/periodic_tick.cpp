@@ -1,8 +1,7 @@
 #include "monitor/periodic_tick.h"
 
-#include "app/global_state.h"
-#include "app/tamber_dlg.h"
-#include "app/write_log.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/keep_awake.h"
 #include "monitor/monitor_thread.h"

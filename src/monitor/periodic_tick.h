@@ -24,6 +24,10 @@ extern std::atomic<int32_t> resumeCount;
 // other id is a monitor cycle.
 void periodicTick(int timerId);
 
+// The window timer that drives the periodic work on mains power.
+inline constexpr int kMainsTimerId = 1;
+inline constexpr uint32_t kMainsTimerIntervalMs = 1000;
+
 // The counters and the resume state back to 0.
 void resetTickCounters();
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/global_state.h"
-#include "app/write_log.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/processor_times.h"
 

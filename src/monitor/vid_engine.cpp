@@ -1,7 +1,7 @@
 #include "monitor/vid_engine.h"
 
-#include "app/global_state.h"
-#include "app/write_log.h"
+#include "base/global_state.h"
+#include "base/write_log.h"
 #include "config/settings_store.h"
 #include "hardware/vesk_io.h"
 #include "modes/mode_table.h"

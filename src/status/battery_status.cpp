@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
 #include "monitor/processor_load.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"

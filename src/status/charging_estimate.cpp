@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
 #include "hardware/vesk_io.h"
@@ -110,7 +110,7 @@ std::optional<std::u16string> chargingTimeText() {
 }
 
 void estimateChargingTime() {
-    if (auto text = chargingTimeText()) windowModel().setText(kBatteryTimeCaption, std::move(*text));
+    if (auto text = chargingTimeText()) windowModel().update(&ControlTable::setText, kBatteryTimeCaption, std::move(*text));
 }
 
 ChargeEstimateState chargeEstimateState() {

@@ -1,48 +1,55 @@
 #include "ui/control_handlers.h"
 
-#include <map>
 #include <mutex>
+
+#include "base/handler_registry.h"
 
 namespace nelvo {
 
 namespace {
 
-struct Registry {
+HandlerRegistry& controlHandlers() {
+    static HandlerRegistry registry;
+    return registry;
+}
+
+struct SliderHook {
     std::mutex mutex;
-    std::map<int, ControlHandler> handlers;
+    ControlHandler handler;
 };
 
-Registry& registry() {
-    static Registry r;
-    return r;
+SliderHook& sliderHook() {
+    static SliderHook hook;
+    return hook;
 }
 
 }  // namespace
 
-void setControlHandler(int control, ControlHandler handler) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (handler) r.handlers[control] = std::move(handler);
-    else r.handlers.erase(control);
-}
+void setControlHandler(int control, ControlHandler handler) { controlHandlers().set(control, std::move(handler)); }
 
-bool notifyControlHandler(int control) {
-    ControlHandler handler;
-    {
-        Registry& r = registry();
-        std::lock_guard lock(r.mutex);
-        auto it = r.handlers.find(control);
-        if (it == r.handlers.end()) return false;
-        handler = it->second;
-    }
-    handler(control);
-    return true;
-}
+bool notifyControlHandler(int control) { return controlHandlers().run(control); }
 
 void clearControlHandlers() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.handlers.clear();
+    controlHandlers().clear();
+    setSliderMovedHandler({});
+}
+
+void setSliderMovedHandler(ControlHandler handler) {
+    SliderHook& hook = sliderHook();
+    std::lock_guard lock(hook.mutex);
+    hook.handler = std::move(handler);
+}
+
+bool notifySliderMoved(int control) {
+    ControlHandler handler;
+    {
+        SliderHook& hook = sliderHook();
+        std::lock_guard lock(hook.mutex);
+        handler = hook.handler;
+    }
+    if (!handler) return false;
+    handler(control);
+    return true;
 }
 
 }  // namespace nelvo

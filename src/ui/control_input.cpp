@@ -1,7 +1,6 @@
 #include "ui/control_input.h"
 
 #include "ui/control_handlers.h"
-#include "ui/slider_movement.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
@@ -50,7 +49,7 @@ InputRefusal slideControl(int control, int position) {
         return std::nullopt;
     });
     if (refusal) return refusal;
-    onSliderMoved(control);
+    notifySliderMoved(control);
     return std::nullopt;
 }
 

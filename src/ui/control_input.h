@@ -17,7 +17,8 @@ using InputRefusal = std::optional<std::string>;
 InputRefusal clickControl(int control);
 
 // The user drags slider `control` to `position`: the position is set (clamped
-// to the slider's range) and the slider movement rules run. Refused for a
+// to the slider's range) and the slider movement rules run (the handler set
+// with setSliderMovedHandler). Refused for a
 // number the dialog does not have, a control that is not a slider, and a
 // hidden or disabled slider.
 InputRefusal slideControl(int control, int position);

@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
 
@@ -8,26 +8,6 @@ namespace nelvo {
 
 void attachControls() {
     // Filled in with its feature: attaches the custom controls to the dialog's control numbers.
-}
-
-void appendAboutMenuItem() {
-    // Filled in with its feature: appends the About item to the window's system menu.
-}
-
-void setWindowIcons() {
-    // Filled in with its feature: sets the window's big and small icons.
-}
-
-void loadBackgroundImage() {
-    // Filled in with its feature: loads "image\background.png" and creates backBuffer of its size.
-}
-
-void fitWindowToBackground() {
-    // Filled in with its feature: removes the caption and sizes the window to the background picture.
-}
-
-void loadStaticBitmaps() {
-    // Filled in with its feature: loads the bitmaps of the image statics and the window's small pictures.
 }
 
 void enableSettingSliders(bool enabled) {
@@ -38,10 +18,6 @@ void enableSettingSliders(bool enabled) {
     });
     // The window draws the thumbs, so a change of state needs its repaint.
     model.invalidate();
-}
-
-void layoutControls() {
-    // Filled in with its feature: lays out the controls.
 }
 
 void initPanelButtons() {
@@ -67,7 +43,7 @@ void setCommitButtonCaptions() {
 
 void setBrightnessRange() {
     // Without a repaint of its own, like the range messages of the trackbar.
-    windowModel().setSliderRange(kBrightnessSlider, 0, 7);
+    windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
 }
 
 void onPaintMessage() {

@@ -6,20 +6,8 @@ namespace nelvo {
 
 // Attaches the custom controls to the dialog's control numbers.
 void attachControls();
-// Appends the About item to the window's system menu.
-void appendAboutMenuItem();
-// Sets the window's big and small icons.
-void setWindowIcons();
-// Loads "image\background.png" and creates backBuffer of its size.
-void loadBackgroundImage();
-// Removes the caption and sizes the window to the background picture.
-void fitWindowToBackground();
-// Loads the bitmaps of the image statics and the window's small pictures.
-void loadStaticBitmaps();
 // Enables or disables the six setting sliders.
 void enableSettingSliders(bool enabled);
-// Lays out the controls.
-void layoutControls();
 // Sets check box 1060, disables Apply and Cancel, clears the manual and close buttons.
 void initPanelButtons();
 // Sets the version label from the options file and the series script.

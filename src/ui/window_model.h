@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ui/control_table.h"
@@ -39,34 +40,20 @@ public:
         return fn(static_cast<const ControlTable&>(table_));
     }
 
-    // The ControlTable's operations, each under the lock.
-    int sliderPos(int id) const;
-    int sliderMin(int id) const;
-    int sliderMax(int id) const;
-    void setSliderPos(int id, int pos);
-    void setSliderRange(int id, int min, int max);
-    std::u16string text(int id) const;
-    void setText(int id, std::u16string text);
-    bool shown(int id) const;
-    void setShown(int id, bool shown);
-    bool windowVisible(int id) const;
-    void showWindow(int id, bool visible);
-    bool windowEnabled(int id) const;
-    void enableWindow(int id, bool enabled);
-    bool checked(int id) const;
-    void setChecked(int id, bool checked);
-    bool inUse(int id) const;
-    void setInUse(int id, bool inUse);
-    bool pressed(int id) const;
-    void setPressed(int id, bool pressed);
-    ControlRect rect(int id) const;
-    void moveControl(int id, int x, int y);
-    void resizeControl(int id, int width, int height);
-    int addListItem(int id, std::u16string item);
-    void clearList(int id);
-    std::vector<std::u16string> listItems(int id) const;
-    int listSelection(int id) const;
-    bool setListSelection(int id, int index);
+    // One of the ControlTable's operations under the lock, e.g.
+    // model.read(&ControlTable::checked, id) or
+    // model.update(&ControlTable::setText, id, text). The arguments are
+    // evaluated before the lock is taken.
+    template <class R, class... Params, class... Args>
+    R read(R (ControlTable::*operation)(Params...) const, Args&&... args) const {
+        std::lock_guard lock(mutex_);
+        return (table_.*operation)(std::forward<Args>(args)...);
+    }
+    template <class R, class... Params, class... Args>
+    R update(R (ControlTable::*operation)(Params...), Args&&... args) {
+        std::lock_guard lock(mutex_);
+        return (table_.*operation)(std::forward<Args>(args)...);
+    }
 
     // Asks for a repaint of the whole window: posts one WM_PAINT to the
     // window's thread unless one is already pending. Any thread; never waits.

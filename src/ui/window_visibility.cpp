@@ -1,7 +1,7 @@
 #include "ui/window_visibility.h"
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "ui/control_handlers.h"

@@ -5,10 +5,11 @@
 
 #include <filesystem>
 
-#include "app/global_state.h"
 #include "app/tamber_app.h"
 #include "app/tamber_dlg.h"
+#include "base/global_state.h"
 #include "hardware/power_plugin.h"
+#include "monitor/periodic_tick.h"
 #include "support/fake_platform.h"
 
 namespace nelvo {

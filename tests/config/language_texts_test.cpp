@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/global_state.h"
-#include "app/wide_format.h"
-#include "app/wide_text.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
+#include "base/wide_text.h"
 #include "config/define_table.h"
 #include "config/profile_file.h"
 #include "platform/ports/platform.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 
 namespace nelvo {
 namespace {

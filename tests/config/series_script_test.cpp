@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "platform/ports/debug_output.h"
 #include "platform/ports/platform.h"
 #include "support/log_fakes.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "config/options_file.h"
 #include "platform/ports/platform.h"
 #include "support/memory_registry.h"

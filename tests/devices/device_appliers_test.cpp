@@ -96,12 +96,12 @@ TEST_F(ModeDeviceChecksTest, StoredModesChecksTickBoxesAndSwitchDevices) {
     putMode(u"HighPerformance", u"LCDchk", 0);
     putMode(u"HighPerformance", u"LAN_Tchk", 1);
     putMode(u"Normal", u"LCDchk", 1);  // another mode's choice: not used
-    model().setChecked(kLcd, true);
+    model().update(&ControlTable::setChecked, kLcd, true);
     loadModeCheckBoxes();
 
-    EXPECT_TRUE(model().checked(kAudio));
-    EXPECT_FALSE(model().checked(kLcd));
-    EXPECT_TRUE(model().checked(kLan02));
+    EXPECT_TRUE(model().read(&ControlTable::checked, kAudio));
+    EXPECT_FALSE(model().read(&ControlTable::checked, kLcd));
+    EXPECT_TRUE(model().read(&ControlTable::checked, kLan02));
     EXPECT_EQ(choice(DeviceId::LAN02), 1);
     EXPECT_EQ(choice(DeviceId::LVDS10), -1);
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x84), ec(kLanReg, 0x82)}));
@@ -118,13 +118,13 @@ TEST_F(ModeDeviceChecksTest, LockedBoxIsDisabledAndItsDeviceSwitchedOn) {
     fake.trace_.clear();
     applyModeDeviceChecks(false);
 
-    EXPECT_FALSE(model().windowEnabled(kAudio));
-    EXPECT_FALSE(model().windowEnabled(kOdd));
-    EXPECT_FALSE(model().windowEnabled(kVid));
-    EXPECT_TRUE(model().windowEnabled(kLcd));
+    EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kAudio));
+    EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kOdd));
+    EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kVid));
+    EXPECT_TRUE(model().read(&ControlTable::windowEnabled, kLcd));
     // The locked boxes are not ticked from their stored choice.
-    EXPECT_FALSE(model().checked(kAudio));
-    EXPECT_FALSE(model().checked(kVid));
+    EXPECT_FALSE(model().read(&ControlTable::checked, kAudio));
+    EXPECT_FALSE(model().read(&ControlTable::checked, kVid));
     EXPECT_EQ(vidEngineOn.load(), 0);
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80)}));
 }
@@ -134,7 +134,7 @@ TEST_F(ModeDeviceChecksTest, VidTickStartsTheEngineWithoutAWrite) {
     putRoot(u"profile", 0);
     putMode(u"PowerSaving", u"VIDchk", 1);
     applyModeDeviceChecks(false);
-    EXPECT_TRUE(model().checked(kVid));
+    EXPECT_TRUE(model().read(&ControlTable::checked, kVid));
     EXPECT_EQ(vidEngineOn.load(), 1);
     EXPECT_TRUE(ecWrites().empty());
 }
@@ -147,7 +147,7 @@ TEST_F(ModeDeviceChecksTest, AutoSwitchTakesTheModeOfThePowerSource) {
     putMode(u"PowerSaving", u"AudioChk", 1);
     fake.powerStatus.status.acLineStatus = 0;
     applyModeDeviceChecks(false);
-    EXPECT_TRUE(model().checked(kAudio));
+    EXPECT_TRUE(model().read(&ControlTable::checked, kAudio));
 }
 
 TEST_F(ModeDeviceChecksTest, StoredModeOutsideTheTableReadsAsDynamicSwitching) {
@@ -156,9 +156,9 @@ TEST_F(ModeDeviceChecksTest, StoredModeOutsideTheTableReadsAsDynamicSwitching) {
     for (uint32_t stored : {0xFFFFFFFFu, 5u, 0x80000000u}) {
         SCOPED_TRACE(stored);
         putRoot(u"profile", stored);
-        model().setChecked(kAudio, false);
+        model().update(&ControlTable::setChecked, kAudio, false);
         applyModeDeviceChecks(false);
-        EXPECT_TRUE(model().checked(kAudio));
+        EXPECT_TRUE(model().read(&ControlTable::checked, kAudio));
     }
     // Nothing is written to the registry.
     EXPECT_EQ(fake.registry.valueNames(settingsKeyPath(u"DynamicSwitching")),
@@ -189,7 +189,7 @@ TEST_F(ModeDeviceChecksTest, SimpleMachineIsLeftAlone) {
     putRoot(u"profile", 1);
     putMode(u"Normal", u"AudioChk", 1);
     applyModeDeviceChecks(false);
-    EXPECT_FALSE(model().checked(kAudio));
+    EXPECT_FALSE(model().read(&ControlTable::checked, kAudio));
     EXPECT_TRUE(ecWrites().empty());
 }
 
@@ -200,16 +200,16 @@ TEST_F(ShutdownRestoreTest, FullSeriesRestoresTickedFeaturesOnly) {
     setDeviceState(DeviceId::Audio, 1, false);
     setDeviceState(DeviceId::LVDS03, 1, false);
     setDeviceState(DeviceId::LongBattery, 1, false);
-    windowModel().setChecked(1038, true);
-    windowModel().setChecked(1043, true);
-    windowModel().setChecked(1044, true);  // ticked, never applied: nothing to write
+    windowModel().update(&ControlTable::setChecked, 1038, true);
+    windowModel().update(&ControlTable::setChecked, 1043, true);
+    windowModel().update(&ControlTable::setChecked, 1044, true);  // ticked, never applied: nothing to write
     fake.trace_.clear();
     restoreDevicesAtShutdown();
 
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80)}));
     EXPECT_EQ(longBatteryEnabled.load(), 0);
     EXPECT_EQ(applied(DeviceId::LVDS03), 1);  // box not ticked: left off
-    for (int box : {1038, 1043, 1044}) EXPECT_FALSE(windowModel().checked(box)) << box;
+    for (int box : {1038, 1043, 1044}) EXPECT_FALSE(windowModel().read(&ControlTable::checked, box)) << box;
 }
 
 TEST_F(ShutdownRestoreTest, SimpleModeRestoresTheNonTimedFeatures) {

@@ -131,13 +131,13 @@ TEST_F(DeviceCommandsTest, CheckBoxClickEnablesApplyAndCancelAndSwitchesNothing)
     support({DeviceId::Audio});
     for (int box = kFirstDeviceCheckBox; box <= kLastDeviceCheckBox; ++box) {
         SCOPED_TRACE(box);
-        windowModel().enableWindow(kApplyButton, false);
-        windowModel().enableWindow(kCancelButton, false);
+        windowModel().update(&ControlTable::enableWindow, kApplyButton, false);
+        windowModel().update(&ControlTable::enableWindow, kCancelButton, false);
         ASSERT_FALSE(clickControl(box).has_value());
-        EXPECT_TRUE(windowModel().windowEnabled(kApplyButton));
-        EXPECT_TRUE(windowModel().windowEnabled(kCancelButton));
+        EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
+        EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kCancelButton));
     }
-    EXPECT_TRUE(windowModel().checked(1038));
+    EXPECT_TRUE(windowModel().read(&ControlTable::checked, 1038));
     EXPECT_TRUE(hardware().empty());
     EXPECT_EQ(applied(DeviceId::Audio), 0);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "config/options_file.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
@@ -44,22 +44,10 @@ protected:
         EXPECT_EQ(InitVeskIO(&wmi), 0);
         fake.registry.createKey(settingsKeyPath(nullptr));
         for (const auto& mode : modeTable) fake.registry.createKey(settingsKeyPath(std::u16string(mode.name).c_str()));
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
-        resetPanelCutArming();
-        resetVidEngine();
-        resetDeviceFeatures();
         fake.trace_.clear();
     }
     ~DeviceFixture() override {
         ReleaseVeskIO();
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
-        resetPanelCutArming();
-        resetVidEngine();
-        resetDeviceFeatures();
     }
 
     // Declares every feature of `ids` supported by the series script.

@@ -10,9 +10,9 @@ namespace {
 
 class DeviceOptionsLayoutTest : public DeviceFixture {
 protected:
-    ControlRect rect(int id) { return windowModel().rect(id); }
-    bool visible(int id) { return windowModel().windowVisible(id); }
-    bool enabled(int id) { return windowModel().windowEnabled(id); }
+    ControlRect rect(int id) { return windowModel().read(&ControlTable::rect, id); }
+    bool visible(int id) { return windowModel().read(&ControlTable::windowVisible, id); }
+    bool enabled(int id) { return windowModel().read(&ControlTable::windowEnabled, id); }
 };
 
 TEST_F(DeviceOptionsLayoutTest, SupportedBoxesCloseUpUnderTheFirstPlace) {

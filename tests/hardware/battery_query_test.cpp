@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "platform/ports/battery_devices.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/plugin_host_services.h"
 #include "hardware/plugin_test_platform.h"
 #include "hardware/power_plugin.h"

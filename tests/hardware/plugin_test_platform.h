@@ -3,7 +3,8 @@
 // test sets, and a record of the plug-in's calls.
 #include <string>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
+#include "platform/linux/dl_library_loader.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
@@ -27,9 +28,11 @@ struct PluginTestPlatform {
     MemoryRegistry registry;
     FixedPowerStatus power;
     CallHistory calls;
+    DlLibraryLoader libraries;
     Platform platform;
 
     PluginTestPlatform() {
+        platform.libraries = &libraries;
         platform.registry = &registry;
         platform.powerStatus = &power;
         platform.pluginCalls = &calls;

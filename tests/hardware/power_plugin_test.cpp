@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/plugin_host_services.h"
 #include "hardware/plugin_test_platform.h"
 

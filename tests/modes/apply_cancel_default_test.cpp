@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
 #include "config/options_file.h"
 #include "config/series_script.h"
 #include "config/settings_store.h"
@@ -70,8 +70,8 @@ protected:
         resetAll();
         setPanelCutStepHook([this](int cut) { cutSteps.push_back(cut); });
         // The panel as start-up leaves it after a click on a box.
-        windowModel().enableWindow(kApplyButton, true);
-        windowModel().enableWindow(kCancelButton, true);
+        windowModel().update(&ControlTable::enableWindow, kApplyButton, true);
+        windowModel().update(&ControlTable::enableWindow, kCancelButton, true);
         fp.trace_.clear();
     }
     ~CommitFixture() override {
@@ -90,7 +90,7 @@ protected:
         resetDynamicSwitching();
         brightnessHoldOff = 0;
         // The hidden mode list as start-up fills it.
-        for (int m = 0; m < kModeCount; ++m) windowModel().addListItem(kModeList, modeName(m));
+        for (int m = 0; m < kModeCount; ++m) windowModel().update(&ControlTable::addListItem, kModeList, modeName(m));
     }
 
     static void support(std::initializer_list<DeviceId> ids) {
@@ -110,7 +110,7 @@ protected:
         }
     }
     static void tickAllDeviceBoxes(bool ticked) {
-        for (int b = kFirstDeviceCheckBox; b <= kLastDeviceCheckBox; ++b) windowModel().setChecked(b, ticked);
+        for (int b = kFirstDeviceCheckBox; b <= kLastDeviceCheckBox; ++b) windowModel().update(&ControlTable::setChecked, b, ticked);
     }
 
     // EC writes and WMI calls, oldest first.
@@ -166,13 +166,13 @@ protected:
     static void setSliders(int brightness, int cpu, int display, int disk, int sleep, int hibernate) {
         const int pos[] = {brightness, cpu, display, disk, sleep, hibernate};
         for (int i = 0; i < 6; ++i) {
-            windowModel().setSliderRange(kBrightnessSlider + i, 0, 16);
-            windowModel().setSliderPos(kBrightnessSlider + i, pos[i]);
+            windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider + i, 0, 16);
+            windowModel().update(&ControlTable::setSliderPos, kBrightnessSlider + i, pos[i]);
         }
     }
     static bool anySliderEnabled() {
         for (int s = kFirstSettingSlider; s <= kLastSettingSlider; ++s)
-            if (windowModel().windowEnabled(s)) return true;
+            if (windowModel().read(&ControlTable::windowEnabled, s)) return true;
         return false;
     }
 
@@ -213,8 +213,8 @@ TEST_F(ApplyTest, AllBoxesUntickedSwitchesEveryDeviceOnAndStoresZeros) {
     EXPECT_EQ(checkValues(2), std::vector<std::optional<uint32_t>>(9, 0u));
     EXPECT_EQ(pluginCalls(), (std::vector<std::string>{"ApplyTemp 2 180 300 900 1800 5 3"}));
 
-    EXPECT_FALSE(windowModel().windowEnabled(kApplyButton));
-    EXPECT_FALSE(windowModel().windowEnabled(kCancelButton));
+    EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
+    EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kCancelButton));
     EXPECT_EQ(brightnessHoldOff.load(), kBrightnessHoldOffCount);
 }
 
@@ -223,7 +223,7 @@ TEST_F(ApplyTest, TickedBoxesSwitchOffAndTheAutoSwitchCallsRegWriteProfie) {
              DeviceId::LongBattery, DeviceId::LAN02, DeviceId::ODD});
     putRoot(u"profile", 1);
     tickAllDeviceBoxes(true);
-    windowModel().setChecked(kAcDcSwitchCheckBox, true);
+    windowModel().update(&ControlTable::setChecked, kAcDcSwitchCheckBox, true);
     setSliders(2, 1, 0, 0, 3, 16);
 
     applyPanel();
@@ -253,8 +253,8 @@ TEST_F(ApplyTest, DisabledBoxesSwitchOnAndLeaveTheEngineFlag) {
     putMode(0, u"VIDchk", 1);
     putMode(0, u"AudioChk", 1);
     for (DeviceId id : {DeviceId::Audio, DeviceId::VID}) {
-        windowModel().setChecked(box(id), true);
-        windowModel().enableWindow(box(id), false);
+        windowModel().update(&ControlTable::setChecked, box(id), true);
+        windowModel().update(&ControlTable::enableWindow, box(id), false);
     }
     fp.trace_.clear();
 
@@ -269,8 +269,8 @@ TEST_F(ApplyTest, DisabledBoxesSwitchOnAndLeaveTheEngineFlag) {
 TEST_F(ApplyTest, StoresForTheStoredModeNotTheShownOne) {
     support({DeviceId::Audio});
     putRoot(u"profile", 0);
-    windowModel().setListSelection(kModeList, 3);
-    windowModel().setChecked(box(DeviceId::Audio), true);
+    windowModel().update(&ControlTable::setListSelection, kModeList, 3);
+    windowModel().update(&ControlTable::setChecked, box(DeviceId::Audio), true);
     setSliders(7, 2, 5, 3, 7, 11);
 
     applyPanel();
@@ -282,7 +282,7 @@ TEST_F(ApplyTest, StoresForTheStoredModeNotTheShownOne) {
     EXPECT_EQ(modeValue(0, u"HDoff"), 600u);
     EXPECT_EQ(modeValue(0, u"hibernation"), 3600u);
     EXPECT_EQ(modeValue(3, u"HDoff"), std::nullopt);
-    EXPECT_EQ(windowModel().listSelection(kModeList), 3);
+    EXPECT_EQ(windowModel().read(&ControlTable::listSelection, kModeList), 3);
 }
 
 TEST_F(ApplyTest, StoredModeThatNamesNoModeStoresForDynamicSwitching) {
@@ -297,8 +297,8 @@ TEST_F(ApplyTest, StoredModeThatNamesNoModeStoresForDynamicSwitching) {
         fp.registry.createKey(kMainKey);
         for (int m = 0; m < kModeCount; ++m) fp.registry.createKey(settingsKeyPath(modeName(m).c_str()));
         if (c.profile) putRoot(u"profile", *c.profile);
-        windowModel().setListSelection(kModeList, 2);
-        windowModel().setChecked(kAcDcSwitchCheckBox, true);
+        windowModel().update(&ControlTable::setListSelection, kModeList, 2);
+        windowModel().update(&ControlTable::setChecked, kAcDcSwitchCheckBox, true);
         setSliders(1, 1, 1, 1, 1, 1);
         fp.trace_.clear();
 
@@ -317,14 +317,14 @@ TEST_F(ApplyTest, DoesNothingOnASimpleSeriesMachine) {
     globalState.SimpleSeries = 1;
     support({DeviceId::Audio});
     putRoot(u"profile", 1);
-    windowModel().setChecked(box(DeviceId::Audio), true);
+    windowModel().update(&ControlTable::setChecked, box(DeviceId::Audio), true);
 
     applyPanel();
 
     EXPECT_TRUE(fp.trace().empty());
     EXPECT_EQ(root(u"ACDCswitch"), std::nullopt);
     EXPECT_EQ(modeValue(1, u"AudioChk"), std::nullopt);
-    EXPECT_TRUE(windowModel().windowEnabled(kApplyButton));
+    EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
     EXPECT_EQ(brightnessHoldOff.load(), 0);
 }
 
@@ -334,18 +334,18 @@ TEST_F(CommitFixture, CancelUnticksTheDeviceBoxesOnly) {
     support({DeviceId::Audio, DeviceId::LVDS03});
     putRoot(u"profile", 1);
     tickAllDeviceBoxes(true);
-    windowModel().setChecked(kAcDcSwitchCheckBox, true);
+    windowModel().update(&ControlTable::setChecked, kAcDcSwitchCheckBox, true);
     setSliders(3, 2, 4, 4, 4, 5);
     (void)windowModel().beginRepaint();
 
     cancelDeviceChecks();
 
-    for (int b = kFirstDeviceCheckBox; b <= kLastDeviceCheckBox; ++b) EXPECT_FALSE(windowModel().checked(b)) << b;
+    for (int b = kFirstDeviceCheckBox; b <= kLastDeviceCheckBox; ++b) EXPECT_FALSE(windowModel().read(&ControlTable::checked, b)) << b;
     EXPECT_TRUE(windowModel().repaintPending());
-    EXPECT_TRUE(windowModel().checked(kAcDcSwitchCheckBox));
-    EXPECT_TRUE(windowModel().windowEnabled(kApplyButton));
-    EXPECT_TRUE(windowModel().windowEnabled(kCancelButton));
-    EXPECT_EQ(windowModel().sliderPos(kSleepSlider), 4);
+    EXPECT_TRUE(windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox));
+    EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
+    EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kCancelButton));
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kSleepSlider), 4);
     EXPECT_TRUE(fp.trace().empty());
     EXPECT_EQ(checkValues(1), std::vector<std::optional<uint32_t>>(9, std::nullopt));
     EXPECT_EQ(deviceFeature(DeviceId::Audio).appliedState.load(), 0);
@@ -356,13 +356,13 @@ TEST_F(CommitFixture, CancelUnticksTheDeviceBoxesOnly) {
 TEST_F(CommitFixture, ButtonsAndDefaultCommandsReachTheirOperations) {
     installCommitHandlers();
 
-    windowModel().setChecked(box(DeviceId::Audio), true);
+    windowModel().update(&ControlTable::setChecked, box(DeviceId::Audio), true);
     EXPECT_TRUE(notifyControlHandler(kCancelButton));
-    EXPECT_FALSE(windowModel().checked(box(DeviceId::Audio)));
+    EXPECT_FALSE(windowModel().read(&ControlTable::checked, box(DeviceId::Audio)));
 
     putRoot(u"profile", 1);
     EXPECT_TRUE(notifyControlHandler(kApplyButton));
-    EXPECT_FALSE(windowModel().windowEnabled(kApplyButton));
+    EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
     EXPECT_EQ(pluginCalls("ApplyTemp").size(), 1u);
 
     for (int trigger : {0, kDefaultCommandFullMenu, kDefaultCommandSimpleMenu}) {
@@ -426,14 +426,14 @@ TEST_F(DefaultTest, RestoresEveryModeAndMakesNormalCurrent) {
 
     EXPECT_EQ(root(u"ACDCswitch"), 1u);
     EXPECT_EQ(globalState.optionsACDCswitch, 1);
-    EXPECT_TRUE(windowModel().checked(kAcDcSwitchCheckBox));
+    EXPECT_TRUE(windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox));
     EXPECT_EQ(root(u"profile"), 1u);
     EXPECT_EQ(root(u"profileDC"), 0u);
     EXPECT_EQ(root(u"profileAC"), 1u);
 
     // Normal is shown and applied; the sliders wait for the monitor's full pass.
-    EXPECT_EQ(windowModel().listSelection(kModeList), 1);
-    EXPECT_TRUE(windowModel().inUse(kModeButtonFirst + 1));
+    EXPECT_EQ(windowModel().read(&ControlTable::listSelection, kModeList), 1);
+    EXPECT_TRUE(windowModel().read(&ControlTable::inUse, kModeButtonFirst + 1));
     EXPECT_EQ(pluginCalls(), (std::vector<std::string>{"pwrApply 0 1 300 600 900 1800 4 3"}));
     EXPECT_FALSE(anySliderEnabled());
 }
@@ -475,7 +475,7 @@ TEST_F(DefaultTest, UntimedBoxesEndUntickedWithTheirDevicesAsTheyWere) {
     EXPECT_EQ(writesTo(kAudioReg), (std::vector<std::string>{ec(kAudioReg, 0x84), ec(kAudioReg, 0x84)}));
     EXPECT_EQ(writesTo(kLvdsReg), (std::vector<std::string>{ec(kLvdsReg, 0x80)}));
     EXPECT_TRUE(writesTo(kVidReg).empty());
-    EXPECT_FALSE(windowModel().checked(box(DeviceId::Audio)));
+    EXPECT_FALSE(windowModel().read(&ControlTable::checked, box(DeviceId::Audio)));
     EXPECT_EQ(deviceFeature(DeviceId::Audio).appliedState.load(), 1);
 }
 
@@ -529,7 +529,7 @@ TEST_F(DefaultTest, TimedBoxesTakeTheDefaultsOfTheDefaultProfile) {
 
         restoreDefaults();
 
-        EXPECT_EQ(windowModel().checked(box(c.id)), c.wanted);
+        EXPECT_EQ(windowModel().read(&ControlTable::checked, box(c.id)), c.wanted);
         EXPECT_EQ(deviceFeature(c.id).appliedState.load(), c.applied ? 1 : 0);
         EXPECT_EQ(writesTo(kLanReg), c.lanWrites);
         EXPECT_EQ(cutSteps, c.cutSteps);
@@ -545,9 +545,9 @@ TEST_F(DefaultTest, DefaultProfileThatNamesNoModeUnticksTheTimedBoxes) {
                       "[Normal]\nLCD_Tchk=0\nLongB_Tchk=1\nLAN_Tchk=0\n");
         restoreDefaults();
         const bool sectionFound = std::string(t) == "3";
-        EXPECT_EQ(windowModel().checked(box(DeviceId::LVDS10)), sectionFound);
-        EXPECT_FALSE(windowModel().checked(box(DeviceId::LongBattery)));
-        EXPECT_EQ(windowModel().checked(box(DeviceId::LAN02)), sectionFound);
+        EXPECT_EQ(windowModel().read(&ControlTable::checked, box(DeviceId::LVDS10)), sectionFound);
+        EXPECT_FALSE(windowModel().read(&ControlTable::checked, box(DeviceId::LongBattery)));
+        EXPECT_EQ(windowModel().read(&ControlTable::checked, box(DeviceId::LAN02)), sectionFound);
     }
 }
 
@@ -581,10 +581,10 @@ TEST_F(DefaultTest, SimpleSeriesRunsTheScriptAgainAndAppliesItsChoices) {
     EXPECT_EQ(modeValue(1, u"brightness"), 2u);
     EXPECT_EQ(modeValue(1, u"AudioChk"), std::nullopt);
     EXPECT_EQ(root(u"ACDCswitch"), std::nullopt);
-    EXPECT_FALSE(windowModel().checked(kAcDcSwitchCheckBox));
+    EXPECT_FALSE(windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox));
 
     EXPECT_TRUE(pluginCalls().empty());
-    EXPECT_EQ(windowModel().listSelection(kModeList), 1);
+    EXPECT_EQ(windowModel().read(&ControlTable::listSelection, kModeList), 1);
     EXPECT_EQ(root(u"profile"), 1u);
     EXPECT_EQ(root(u"profileDC"), 0u);
     EXPECT_EQ(root(u"profileAC"), 1u);

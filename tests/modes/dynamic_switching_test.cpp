@@ -18,7 +18,7 @@ class DynamicSwitching : public test::ModesFixture {
 protected:
     void SetUp() override {
         fillModeList();
-        windowModel().setListSelection(kModeList, 4);
+        windowModel().update(&ControlTable::setListSelection, kModeList, 4);
         store(0, {1, 1, 60, 180, 60, 120});
         store(1, {4, 3, 300, 600, 900, 1800});
         store(2, {7, 5, 1800, 3600, 7200, 14400});
@@ -134,14 +134,14 @@ TEST_F(DynamicSwitching, ADecisionShowsTheChosenModeAndPassesStoredAndShownValue
     EXPECT_THAT(p.pos, ElementsAre(7, 5, 4, 3, 15, 16));
     EXPECT_THAT(p.labels, ElementsAre(u"level 7", u"speed 8", keyText(u"5mins"), keyText(u"10mins"),
                                       keyText(u"6hours"), keyText(u"Never")));
-    EXPECT_EQ(windowModel().sliderMin(kHibernateSlider), 16);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderMin, kHibernateSlider), 16);
 }
 
 TEST_F(DynamicSwitching, CountersOutliveLeavingTheMode) {
     globalState.TimeCount = 2;
     evaluate(30, 95);
     selectMode(1);
-    windowModel().setListSelection(kModeList, 4);
+    windowModel().update(&ControlTable::setListSelection, kModeList, 4);
     evaluate(30, 95);  // the second middle-band evaluation: decides
     EXPECT_EQ(globalState.lastDynamicSubMode, 2);
     EXPECT_EQ(pluginCalls("DynamicSwitch").size(), 1u);

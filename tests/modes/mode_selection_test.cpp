@@ -42,7 +42,7 @@ TEST_F(ModeSelection, HighPerformanceButtonShowsItsSettingsAndAppliesThemOnce) {
     // Display off before disk off; brightness and processor speed last.
     EXPECT_THAT(modeCalls(), ElementsAre("pwrApply 0 2 600 1200 1800 3600 6 3"));
     for (int slider = kFirstSettingSlider; slider <= kLastSettingSlider; ++slider)
-        EXPECT_TRUE(windowModel().windowEnabled(slider)) << slider;
+        EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, slider)) << slider;
     // The plug-in records the applied mode; nothing else writes it.
     EXPECT_EQ(fp.registry.dword(kMainKey, u"profile"), 2u);
 }
@@ -94,7 +94,7 @@ TEST_F(ModeSelection, DynamicSwitchingEvaluatesFirstThenShowsItsOwnSettingsAndLo
     EXPECT_THAT(modeCalls(), ElementsAre("DynamicSwitch 4 1 1 1 180 60 60 120",
                                          "pwrApply 0 4 300 600 900 1800 4 2"));
     for (int slider = kFirstSettingSlider; slider <= kLastSettingSlider; ++slider)
-        EXPECT_FALSE(windowModel().windowEnabled(slider)) << slider;
+        EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, slider)) << slider;
 }
 
 TEST_F(ModeSelection, AbsentAndUnlistedValuesShowTheirNeutralPositions) {
@@ -121,27 +121,27 @@ TEST_F(ModeSelection, HibernateFollowsSleepAndTheLookupKeepsEarlierEntries) {
     // 6, so position 0 is asked for, the slider shows 6 and the label "Never".
     store(0, {0, 0, 0, 0, 900, 600});
     selectMode(0);
-    EXPECT_EQ(windowModel().sliderMin(kHibernateSlider), 6);
-    EXPECT_EQ(windowModel().sliderMax(kHibernateSlider), 16);
-    EXPECT_EQ(windowModel().sliderPos(kHibernateSlider), 6);
-    EXPECT_EQ(windowModel().text(kHibernateLabel), keyText(u"Never"));
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderMin, kHibernateSlider), 6);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderMax, kHibernateSlider), 16);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kHibernateSlider), 6);
+    EXPECT_EQ(windowModel().read(&ControlTable::text, kHibernateLabel), keyText(u"Never"));
 
     // Six hours of sleep: the slider stops at 15, the label names the entry.
     store(1, {0, 0, 0, 0, 21600, 0});
     selectMode(1);
-    EXPECT_EQ(windowModel().sliderPos(kSleepSlider), 15);
-    EXPECT_EQ(windowModel().text(kSleepLabel), keyText(u"6hours"));
-    EXPECT_EQ(windowModel().sliderMin(kHibernateSlider), 15);
-    EXPECT_EQ(windowModel().sliderMax(kHibernateSlider), 16);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kSleepSlider), 15);
+    EXPECT_EQ(windowModel().read(&ControlTable::text, kSleepLabel), keyText(u"6hours"));
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderMin, kHibernateSlider), 15);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderMax, kHibernateSlider), 16);
 
     // One minute of sleep fills positions 2..16; a later showing with sleep
     // at 6 still finds 600 at position 5 (the slider clamps it to 6).
     store(2, {0, 0, 0, 0, 60, 3600});
     selectMode(2);
-    EXPECT_EQ(windowModel().sliderPos(kHibernateSlider), 11);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kHibernateSlider), 11);
     selectMode(0);
-    EXPECT_EQ(windowModel().sliderPos(kHibernateSlider), 6);
-    EXPECT_EQ(windowModel().text(kHibernateLabel), keyText(u"10mins"));
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kHibernateSlider), 6);
+    EXPECT_EQ(windowModel().read(&ControlTable::text, kHibernateLabel), keyText(u"10mins"));
     EXPECT_EQ(hibernateLookupTable[5].load(), 600);
     EXPECT_EQ(hibernateLookupTable[0].load(), 0);
 }
@@ -169,7 +169,7 @@ TEST_F(ModeSelection, StartUpShowingSetsThePanelWithoutMarkingOrEvaluating) {
 }
 
 TEST_F(ModeSelection, ModeListHoldsTheFiveNamesAndSelectsTheStoredMode) {
-    EXPECT_THAT(windowModel().listItems(kModeList),
+    EXPECT_THAT(windowModel().read(&ControlTable::listItems, kModeList),
                 ElementsAre(keyText(u"PowerSaving"), keyText(u"Normal"), keyText(u"HighPerformance"),
                             keyText(u"DVDplayback"), keyText(u"DynamicSwitching")));
     EXPECT_EQ(currentMode(), -1) << "no \"profile\" stored";
@@ -191,7 +191,7 @@ TEST_F(ModeSelection, ModeListHoldsTheFiveNamesAndSelectsTheStoredMode) {
         globalState.ACDCswitch = c.acdc;
         setPower(c.ac);
         fillModeList();
-        EXPECT_EQ(windowModel().listItems(kModeList).size(), 5u);
+        EXPECT_EQ(windowModel().read(&ControlTable::listItems, kModeList).size(), 5u);
         EXPECT_EQ(currentMode(), c.expected) << c.simple << " " << c.acdc << " " << int(c.ac);
     }
 }
@@ -232,7 +232,7 @@ TEST_F(ModeSelection, RestoreSelectsTheStoredModeForThePowerSource) {
         put(u"profileDC", c.profileDC);
         globalState.SimpleSeries = c.simple;
         setPower(c.ac);
-        windowModel().setListSelection(kModeList, -1);
+        windowModel().update(&ControlTable::setListSelection, kModeList, -1);
         restoreStoredMode();
         EXPECT_EQ(currentMode(), c.expected) << &c - cases;
         EXPECT_THAT(buttonsInUse(), ElementsAre(1000 + c.expected)) << &c - cases;
@@ -242,10 +242,10 @@ TEST_F(ModeSelection, RestoreSelectsTheStoredModeForThePowerSource) {
 TEST_F(ModeSelection, SliderLockLeavesTheProcessorSpeedSliderWhenUnlocking) {
     setSliderLock(false);
     for (int slider = kFirstSettingSlider; slider <= kLastSettingSlider; ++slider)
-        EXPECT_FALSE(windowModel().windowEnabled(slider)) << slider;
+        EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, slider)) << slider;
     setSliderLock(true);
     for (int slider = kFirstSettingSlider; slider <= kLastSettingSlider; ++slider)
-        EXPECT_EQ(windowModel().windowEnabled(slider), slider != kCpuSpeedSlider) << slider;
+        EXPECT_EQ(windowModel().read(&ControlTable::windowEnabled, slider), slider != kCpuSpeedSlider) << slider;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/global_state.h"
-#include "app/wide_text.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
 #include "config/settings_store.h"
 #include "hardware/power_plugin.h"
 #include "modes/dynamic_switching.h"
@@ -64,23 +64,12 @@ protected:
         globalState.BatteryInterval3 = 60;
         globalState.BatteryInterval4 = 80;
         globalState.BatteryInterval5 = 90;
-        cpuLoadAverage = 0;
 
-        windowModel().reset();
-        clearControlHandlers();
-        resetHibernateLookupTable();
-        resetDynamicSwitching();
+        // FakePlatform has reset the program's state; the panel as start-up leaves it.
         setBrightnessRange();
         fp.registry.createKey(kMainKey);
         for (const auto& m : modeTable) fp.registry.createKey(settingsKeyPath(std::u16string(m.name).c_str()));
         fp.trace_.clear();
-    }
-    ~ModesFixture() override {
-        windowModel().reset();
-        clearControlHandlers();
-        resetHibernateLookupTable();
-        resetDynamicSwitching();
-        cpuLoadAverage = 0;
     }
 
     void putRoot(const char16_t* name, uint32_t value) { fp.registry.putDword(kMainKey, name, value); }
@@ -120,15 +109,15 @@ protected:
     Panel panel() const {
         Panel p;
         for (int i = 0; i < 6; ++i) {
-            p.pos[i] = windowModel().sliderPos(kBrightnessSlider + i);
-            p.labels[i] = windowModel().text(kBrightnessLabel + i);
+            p.pos[i] = windowModel().read(&ControlTable::sliderPos, kBrightnessSlider + i);
+            p.labels[i] = windowModel().read(&ControlTable::text, kBrightnessLabel + i);
         }
         return p;
     }
     std::vector<int> buttonsInUse() const {
         std::vector<int> inUse;
         for (int b = kModeButtonFirst; b <= kModeButtonLast; ++b)
-            if (windowModel().inUse(b)) inUse.push_back(b);
+            if (windowModel().read(&ControlTable::inUse, b)) inUse.push_back(b);
         return inUse;
     }
 

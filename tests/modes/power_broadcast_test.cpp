@@ -8,11 +8,11 @@
 #include <atomic>
 #include <thread>
 
-#include "modes/power_event_commands.h"
+#include "control/command_registry.h"
+#include "control/power_event_commands.h"
 #include "modes/profiles.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/periodic_tick.h"
-#include "platform/sim/command_registry.h"
 
 namespace nelvo {
 namespace {

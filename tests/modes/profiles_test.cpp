@@ -83,21 +83,21 @@ TEST_F(Profiles, StartModeOnBatteryWithTheSwitchOnIsPowerSavingWhateverIsStored)
 TEST_F(Profiles, AutoSwitchBoxClickTogglesAndEnablesApplyAndCancelOnly) {
     installModeHandlers();
     putRoot(u"ACDCswitch", 0);
-    windowModel().enableWindow(kApplyButton, false);
-    windowModel().enableWindow(kCancelButton, false);
+    windowModel().update(&ControlTable::enableWindow, kApplyButton, false);
+    windowModel().update(&ControlTable::enableWindow, kCancelButton, false);
 
     ASSERT_EQ(clickControl(kAcDcSwitchCheckBox), std::nullopt);
-    EXPECT_TRUE(windowModel().checked(kAcDcSwitchCheckBox));
-    EXPECT_TRUE(windowModel().windowEnabled(kApplyButton));
-    EXPECT_TRUE(windowModel().windowEnabled(kCancelButton));
+    EXPECT_TRUE(windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox));
+    EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
+    EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kCancelButton));
     // Nothing is stored or applied until Apply.
     EXPECT_EQ(fp.registry.dword(kMainKey, u"ACDCswitch"), 0u);
     EXPECT_EQ(acdcSwitchSetting, 0);
     EXPECT_THAT(modeCalls(), ::testing::IsEmpty());
 
     ASSERT_EQ(clickControl(kAcDcSwitchCheckBox), std::nullopt);
-    EXPECT_FALSE(windowModel().checked(kAcDcSwitchCheckBox));
-    EXPECT_TRUE(windowModel().windowEnabled(kApplyButton));
+    EXPECT_FALSE(windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox));
+    EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/process_list.h"
 #include "support/log_fakes.h"

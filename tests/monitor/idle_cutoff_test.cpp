@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "devices/panel_cut_arming.h"
 #include "hardware/vesk_io.h"
 #include "monitor/dvd_detection.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "monitor/event_queue.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/keep_awake.h"
@@ -33,6 +33,7 @@
 #include "platform/sim/virtual_clock.h"
 #include "status/battery_status.h"
 #include "support/log_fakes.h"
+#include "support/program_state.h"
 
 namespace nelvo::test {
 
@@ -201,18 +202,7 @@ struct RecordingTickServices {
 };
 
 // Puts every piece of monitor state back to its start-up value.
-inline void resetMonitorState() {
-    resetGlobalState();
-    resetTickCounters();
-    resetLoadHistory();
-    resetVidEngine();
-    keepAwakeCount = 0;
-    mainsTimerMode = 0;
-    stopRequested = 0;
-    idleStart = 0;
-    resetTickServices();
-    deletePendingLockAndQueue();
-}
+inline void resetMonitorState() { resetProgramState(); }
 
 // Waits (real time, bounded) until `done` holds; for threads the test does
 // not step itself. Returns whether it came.

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "platform/sim/command_registry.h"
-#include "platform/sim/machine_commands.h"
-#include "platform/sim/monitor_commands.h"
+#include "control/command_registry.h"
+#include "control/machine_commands.h"
+#include "control/monitor_commands.h"
+#include "platform/ports/platform.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/virtual_clock.h"
-#include "platform/ports/platform.h"
 
 namespace nelvo {
 namespace {

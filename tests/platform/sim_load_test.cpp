@@ -2,11 +2,11 @@
 // the program's own sampler.
 #include <gtest/gtest.h>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
+#include "control/command_registry.h"
+#include "control/load_commands.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/platform.h"
-#include "platform/sim/command_registry.h"
-#include "platform/sim/load_commands.h"
 #include "platform/sim/sim_load.h"
 #include "platform/sim/virtual_clock.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "control/command_registry.h"
+#include "control/monitor_commands.h"
 #include "monitor/dvd_detection.h"
 #include "platform/ports/platform.h"
-#include "platform/sim/command_registry.h"
-#include "platform/sim/monitor_commands.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
 #include "support/log_fakes.h"

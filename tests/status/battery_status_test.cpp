@@ -17,11 +17,11 @@ constexpr uint8_t kCharging = 8 | 1;
 
 class BatteryStatusTest : public StatusFixture {
 protected:
-    bool shown(int id) const { return windowModel().shown(id); }
-    std::u16string text(int id) const { return windowModel().text(id); }
+    bool shown(int id) const { return windowModel().read(&ControlTable::shown, id); }
+    std::u16string text(int id) const { return windowModel().read(&ControlTable::text, id); }
     void showAllBatteryLabels(bool on) {
         for (int id : {kBatteryTimeLabel, kBatteryTimeCaption, kBatteryStatusCaption, kBatteryPercentLabel})
-            windowModel().setShown(id, on);
+            windowModel().update(&ControlTable::setShown, id, on);
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(BatteryStatusTest, MainsWithAFullBattery) {
     EXPECT_FALSE(shown(kBatteryStatusCaption));
     EXPECT_FALSE(shown(kBatteryPercentLabel));
     EXPECT_EQ(text(kBatteryPercentLabel), u"100%");
-    EXPECT_FALSE(windowModel().windowVisible(kBatteryProgressBar));
+    EXPECT_FALSE(windowModel().read(&ControlTable::windowVisible, kBatteryProgressBar));
     EXPECT_TRUE(windowModel().repaintPending());
 }
 
@@ -96,7 +96,7 @@ TEST_F(BatteryStatusTest, UnpluggingShowsTheStatusAgainAndPluggingInHidesIt) {
 
 TEST_F(BatteryStatusTest, NoBatteryOnMainsHidesEveryBatteryLabel) {
     showAllBatteryLabels(true);
-    windowModel().setText(kBatteryPercentLabel, u"55%");
+    windowModel().update(&ControlTable::setText, kBatteryPercentLabel, u"55%");
     battery.present = false;
     setPower(kOnline, 128, 255);
     refreshStatus();
@@ -161,8 +161,8 @@ TEST_F(BatteryStatusTest, UnknownLineStatusLeavesTheRegimeAndTheLabels) {
     for (int32_t regime : {0, 1}) {
         mainsTimerMode = regime;
         showAllBatteryLabels(true);
-        windowModel().setText(kBatteryTimeCaption, u"before");
-        windowModel().setText(kBatteryTimeLabel, u"before");
+        windowModel().update(&ControlTable::setText, kBatteryTimeCaption, u"before");
+        windowModel().update(&ControlTable::setText, kBatteryTimeLabel, u"before");
         setPower(kUnknownLine, 255, 255);
         refreshStatus();
 

@@ -17,7 +17,7 @@ protected:
         // Level 5 in the low three bits; the other bits belong to the controller.
         fp.vesk.registers[kPort] = 0xF5;
         setPower(1, 1);
-        windowModel().setSliderPos(kBrightnessSlider, 2);
+        windowModel().update(&ControlTable::setSliderPos, kBrightnessSlider, 2);
     }
 };
 
@@ -25,25 +25,25 @@ TEST_F(BrightnessMirrorTest, AKeyPressMovesTheSliderAndTellsThePlugin) {
     globalState.BrightnessChanged = 1;
     refreshStatus();
 
-    EXPECT_EQ(windowModel().sliderPos(kBrightnessSlider), 5);
-    EXPECT_EQ(windowModel().text(kBrightnessLabel), u"level 5");
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kBrightnessSlider), 5);
+    EXPECT_EQ(windowModel().read(&ControlTable::text, kBrightnessLabel), u"level 5");
     EXPECT_EQ(pluginCalls("WriteBrightness"), (std::vector<std::string>{"WriteBrightness 5"}));
     EXPECT_EQ(globalState.BrightnessChanged.load(), 0);
 }
 
 TEST_F(BrightnessMirrorTest, NothingHappensWithoutAKeyPress) {
     refreshStatus();
-    EXPECT_EQ(windowModel().sliderPos(kBrightnessSlider), 2);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kBrightnessSlider), 2);
     EXPECT_TRUE(pluginCalls("WriteBrightness").empty());
 }
 
 TEST_F(BrightnessMirrorTest, TheSliderRangeBoundsTheLevel) {
     // A narrower slider takes the nearest position, and that position is
     // what the label and the plug-in get.
-    windowModel().setSliderRange(kBrightnessSlider, 0, 3);
+    windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 3);
     globalState.BrightnessChanged = 1;
     refreshStatus();
-    EXPECT_EQ(windowModel().text(kBrightnessLabel), u"level 3");
+    EXPECT_EQ(windowModel().read(&ControlTable::text, kBrightnessLabel), u"level 3");
     EXPECT_EQ(pluginCalls("WriteBrightness"), (std::vector<std::string>{"WriteBrightness 3"}));
 }
 
@@ -55,7 +55,7 @@ TEST_F(BrightnessMirrorTest, AKeyPressDuringTheHoldOffWaitsForItsEnd) {
     for (int pass = 1; pass < kBrightnessHoldOffCount; ++pass) {
         countDownBrightnessHoldOff();
         refreshStatus();
-        ASSERT_EQ(windowModel().sliderPos(kBrightnessSlider), 2) << "pass " << pass;
+        ASSERT_EQ(windowModel().read(&ControlTable::sliderPos, kBrightnessSlider), 2) << "pass " << pass;
         ASSERT_EQ(globalState.BrightnessChanged.load(), 1);
     }
     EXPECT_TRUE(pluginCalls("WriteBrightness").empty());
@@ -63,7 +63,7 @@ TEST_F(BrightnessMirrorTest, AKeyPressDuringTheHoldOffWaitsForItsEnd) {
     countDownBrightnessHoldOff();
     refreshStatus();
     EXPECT_EQ(brightnessHoldOff.load(), 0);
-    EXPECT_EQ(windowModel().sliderPos(kBrightnessSlider), 5);
+    EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kBrightnessSlider), 5);
     EXPECT_EQ(pluginCalls("WriteBrightness"), (std::vector<std::string>{"WriteBrightness 5"}));
     EXPECT_EQ(globalState.BrightnessChanged.load(), 0);
 }

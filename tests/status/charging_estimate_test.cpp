@@ -105,12 +105,12 @@ TEST_F(ChargingEstimateTest, ZeroCurrentKeepsTheLabelAndTheEstimateState) {
     putWord(1076, 1000);
     putWord(1078, 2000);
     estimateChargingTime();
-    ASSERT_EQ(windowModel().text(kBatteryTimeCaption), u"Time 2:40");
+    ASSERT_EQ(windowModel().read(&ControlTable::text, kBatteryTimeCaption), u"Time 2:40");
     ChargeEstimateState before = chargeEstimateState();
 
     putWord(1076, 0);
     estimateChargingTime();
-    EXPECT_EQ(windowModel().text(kBatteryTimeCaption), u"Time 2:40");
+    EXPECT_EQ(windowModel().read(&ControlTable::text, kBatteryTimeCaption), u"Time 2:40");
     EXPECT_EQ(chargeEstimateState().sampleCount, before.sampleCount);
 }
 

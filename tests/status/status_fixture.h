@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/global_state.h"
-#include "app/wide_text.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
 #include "hardware/power_plugin.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/battery_devices.h"
@@ -63,20 +63,9 @@ protected:
         EXPECT_TRUE(loadPowerPlugin(powerPluginPath(6)));
         EXPECT_EQ(bindPowerPlugin(), 0);
         fp.platform.batteryDevices = &battery;
-        windowModel().reset();
-        windowModel().setSliderRange(kBrightnessSlider, 0, 7);
-        resetBatteryStatus();
-        resetChargingEstimate();
-        brightnessHoldOff = 0;
-        cpuLoadAverage = 0;
+        // FakePlatform has reset the program's state.
+        windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
         fp.trace_.clear();
-    }
-    ~StatusFixture() override {
-        windowModel().reset();
-        resetBatteryStatus();
-        resetChargingEstimate();
-        brightnessHoldOff = 0;
-        cpuLoadAverage = 0;
     }
 
     void setPower(uint8_t acLine, uint8_t flag, uint8_t percent = 80,

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "hardware/power_plugin.h"
+#include "support/program_state.h"
 
 namespace nelvo::test {
 
@@ -17,12 +18,13 @@ FakePlatform::FakePlatform() {
     platform.powerStatus = &powerStatus;
     platform.registry = &registry;
     platform.vesk = &vesk;
+    platform.libraries = &libraries;
     platform.inputIdle = &inputIdle;
     platform.window = &window;
     platform.debugOutput = &debugOutput;
     platform.pluginCalls = &trace_;
     setPlatform(&platform);
-    resetGlobalState();
+    resetProgramState();
 
     previousDir_ = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-app-XXXXXX").string();
@@ -35,7 +37,7 @@ FakePlatform::FakePlatform() {
 
 FakePlatform::~FakePlatform() {
     unloadPowerPlugin();
-    resetGlobalState();
+    resetProgramState();
     setPlatform(nullptr);
     std::error_code ignored;
     std::filesystem::current_path(previousDir_, ignored);

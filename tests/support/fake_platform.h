@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/dl_library_loader.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/clock.h"
 #include "platform/ports/debug_output.h"
@@ -285,6 +286,7 @@ public:
     FakePowerStatus powerStatus{trace_};
     MemoryRegistry registry;
     FakeVesk vesk{trace_};
+    DlLibraryLoader libraries;
     FakeInputIdle inputIdle;
     FakeWindowHost window{trace_};
     SilentDebugOutput debugOutput;

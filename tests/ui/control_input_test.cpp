@@ -13,7 +13,7 @@ using ControlInputTest = test::UiFixture;
 
 TEST_F(ControlInputTest, CheckBoxClickTogglesThenNotifies) {
     std::vector<std::pair<int, bool>> seen;
-    setControlHandler(1038, [&](int control) { seen.push_back({control, model().checked(control)}); });
+    setControlHandler(1038, [&](int control) { seen.push_back({control, model().read(&ControlTable::checked, control)}); });
     EXPECT_EQ(clickControl(1038), std::nullopt);
     EXPECT_EQ(clickControl(1038), std::nullopt);
     EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1038, true}, {1038, false}}))
@@ -35,9 +35,9 @@ TEST_F(ControlInputTest, ButtonClickRunsItsHandler) {
 TEST_F(ControlInputTest, ClicksTheMouseCannotMakeAreRefused) {
     int calls = 0;
     for (int c : {1029, 1036, 1039, kApplyButton, kBrightnessSlider, 4242}) setControlHandler(c, [&](int) { ++calls; });
-    model().enableWindow(kApplyButton, false);
-    model().enableWindow(1036, false);
-    model().showWindow(1039, false);
+    model().update(&ControlTable::enableWindow, kApplyButton, false);
+    model().update(&ControlTable::enableWindow, 1036, false);
+    model().update(&ControlTable::showWindow, 1039, false);
 
     struct Case {
         int control;
@@ -53,23 +53,23 @@ TEST_F(ControlInputTest, ClicksTheMouseCannotMakeAreRefused) {
     };
     for (const Case& c : cases) EXPECT_EQ(clickControl(c.control), std::optional<std::string>(c.reason));
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(model().checked(1036));
-    EXPECT_FALSE(model().checked(1039));
+    EXPECT_FALSE(model().read(&ControlTable::checked, 1036));
+    EXPECT_FALSE(model().read(&ControlTable::checked, 1039));
     EXPECT_EQ(window.postedCount(WM_PAINT), 0);
 }
 
 TEST_F(ControlInputTest, SlideClampsAndRunsTheMovementRules) {
-    model().setSliderRange(kBrightnessSlider, 0, 7);
+    model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
     EXPECT_EQ(slideControl(kBrightnessSlider, 12), std::nullopt);
-    EXPECT_EQ(model().sliderPos(kBrightnessSlider), 7);
-    EXPECT_EQ(model().text(kBrightnessLabel), u"level 7");
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kBrightnessSlider), 7);
+    EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 7");
     EXPECT_EQ(slideControl(kBrightnessSlider, -3), std::nullopt);
-    EXPECT_EQ(model().text(kBrightnessLabel), u"level 0");
+    EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 0");
 }
 
 TEST_F(ControlInputTest, SlidesTheMouseCannotMakeAreRefused) {
-    model().enableWindow(kSleepSlider, false);  // Dynamic Switching disables the sliders
-    model().showWindow(kCpuSpeedSlider, false);  // a hidden row
+    model().update(&ControlTable::enableWindow, kSleepSlider, false);  // Dynamic Switching disables the sliders
+    model().update(&ControlTable::showWindow, kCpuSpeedSlider, false);  // a hidden row
     struct Case {
         int control;
         const char* reason;
@@ -82,8 +82,8 @@ TEST_F(ControlInputTest, SlidesTheMouseCannotMakeAreRefused) {
         {kCpuSpeedSlider, "control 1024 (slider) is a hidden window"},
     };
     for (const Case& c : cases) EXPECT_EQ(slideControl(c.control, 3), std::optional<std::string>(c.reason));
-    EXPECT_EQ(model().sliderPos(kSleepSlider), 0);
-    EXPECT_TRUE(model().windowEnabled(kApplyButton)) << "as created";
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 0);
+    EXPECT_TRUE(model().read(&ControlTable::windowEnabled, kApplyButton)) << "as created";
     EXPECT_EQ(window.postedCount(WM_PAINT), 0);
 }
 

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/command_handlers.h"
-#include "app/global_state.h"
-#include "app/wide_text.h"
+#include "base/command_handlers.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
 #include "modes/mode_table.h"
+#include "modes/slider_movement.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
+#include "support/program_state.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/window_model.h"
@@ -73,6 +75,7 @@ inline std::u16string keyText(std::u16string_view key) { return std::u16string(k
 class UiFixture : public ::testing::Test {
 protected:
     UiFixture() {
+        resetProgramState();
         std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-ui-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
         std::ofstream file(folder_ / "lang.ini");
@@ -89,18 +92,11 @@ protected:
 
         platform_.window = &window;
         setPlatform(&platform_);
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
-        brightnessHoldOff = 0;
-        globalState.windowShown = 0;
+        installSliderMovementHandler();
     }
     ~UiFixture() override {
         setPlatform(nullptr);
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
-        globalState.windowShown = 0;
+        resetProgramState();
         std::copy(std::begin(savedLanguage_), std::end(savedLanguage_), globalState.LanguageName);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);

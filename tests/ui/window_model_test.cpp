@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/global_state.h"
+#include "base/global_state.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui_fixture.h"
@@ -33,7 +33,7 @@ TEST_F(WindowModelTest, WithoutAWindowNothingIsPostedOrLeftPending) {
 }
 
 TEST_F(WindowModelTest, ThePaintMessageTakesThePendingRepaint) {
-    model().setText(kBrightnessLabel, u"level 5");
+    model().update(&ControlTable::setText, kBrightnessLabel, u"level 5");
     model().invalidate();
     onPaintMessage();
     EXPECT_FALSE(model().repaintPending());
@@ -42,7 +42,7 @@ TEST_F(WindowModelTest, ThePaintMessageTakesThePendingRepaint) {
 
 TEST_F(WindowModelTest, SnapshotIsACopy) {
     WindowSnapshot before = model().snapshot();
-    model().setSliderPos(kSleepSlider, 9);
+    model().update(&ControlTable::setSliderPos, kSleepSlider, 9);
     EXPECT_EQ(before.sliderPos(kSleepSlider), 0);
     EXPECT_EQ(model().snapshot().sliderPos(kSleepSlider), 9);
     EXPECT_EQ(model().control(kSleepSlider).pos, 9);
@@ -52,13 +52,13 @@ TEST_F(WindowModelTest, SnapshotIsACopy) {
 // Run under TSan: the monitor thread's writes against the window thread's
 // snapshots and paints.
 TEST_F(WindowModelTest, OneThreadWritesWhileAnotherSnapshots) {
-    model().setSliderRange(kBrightnessSlider, 0, 7);
-    model().setText(kBatteryPercentLabel, u"50%");
+    model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
+    model().update(&ControlTable::setText, kBatteryPercentLabel, u"50%");
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         for (int i = 0; i < 2000; ++i) {
-            model().setSliderPos(kBrightnessSlider, i % 8);
-            model().setText(kBrightnessLabel, u"level " + std::u16string(1, char16_t(u'0' + i % 8)));
+            model().update(&ControlTable::setSliderPos, kBrightnessSlider, i % 8);
+            model().update(&ControlTable::setText, kBrightnessLabel, u"level " + std::u16string(1, char16_t(u'0' + i % 8)));
             model().update([i](ControlTable& t) {
                 t.setShown(kBatteryPercentLabel, i % 2 == 0);
                 t.setText(kBatteryPercentLabel, i % 2 == 0 ? u"50%" : u"");
@@ -86,23 +86,23 @@ TEST_F(WindowModelTest, StartUpPanelSteps) {
     globalState.ACDCswitch = -1;  // absent: the box still shows ticked
     initPanelButtons();
     globalState.ACDCswitch = 0;
-    EXPECT_TRUE(model().checked(kAcDcSwitchCheckBox));
-    EXPECT_FALSE(model().windowEnabled(kApplyButton));
-    EXPECT_FALSE(model().windowEnabled(kCancelButton));
-    EXPECT_TRUE(model().windowEnabled(kDefaultButton));
-    EXPECT_FALSE(model().inUse(kManualButton));
-    EXPECT_FALSE(model().inUse(kCloseButton));
+    EXPECT_TRUE(model().read(&ControlTable::checked, kAcDcSwitchCheckBox));
+    EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kApplyButton));
+    EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kCancelButton));
+    EXPECT_TRUE(model().read(&ControlTable::windowEnabled, kDefaultButton));
+    EXPECT_FALSE(model().read(&ControlTable::inUse, kManualButton));
+    EXPECT_FALSE(model().read(&ControlTable::inUse, kCloseButton));
 
     enableSettingSliders(false);
-    for (int s = kFirstSettingSlider; s <= kLastSettingSlider; ++s) EXPECT_FALSE(model().windowEnabled(s)) << s;
+    for (int s = kFirstSettingSlider; s <= kLastSettingSlider; ++s) EXPECT_FALSE(model().read(&ControlTable::windowEnabled, s)) << s;
     enableSettingSliders(true);
-    for (int s = kFirstSettingSlider; s <= kLastSettingSlider; ++s) EXPECT_TRUE(model().windowEnabled(s)) << s;
+    for (int s = kFirstSettingSlider; s <= kLastSettingSlider; ++s) EXPECT_TRUE(model().read(&ControlTable::windowEnabled, s)) << s;
 
-    model().setSliderPos(kBrightnessSlider, 12);
+    model().update(&ControlTable::setSliderPos, kBrightnessSlider, 12);
     setBrightnessRange();
-    EXPECT_EQ(model().sliderMin(kBrightnessSlider), 0);
-    EXPECT_EQ(model().sliderMax(kBrightnessSlider), 7);
-    EXPECT_EQ(model().sliderPos(kBrightnessSlider), 7);
+    EXPECT_EQ(model().read(&ControlTable::sliderMin, kBrightnessSlider), 0);
+    EXPECT_EQ(model().read(&ControlTable::sliderMax, kBrightnessSlider), 7);
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kBrightnessSlider), 7);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/global_state.h"
 #include "app/tamber_dlg.h"
-#include "platform/sim/command_registry.h"
+#include "base/global_state.h"
+#include "control/command_registry.h"
+#include "control/ui_commands.h"
 #include "ui/control_ids.h"
 #include "ui/control_input.h"
-#include "ui/ui_commands.h"
 #include "ui_fixture.h"
 
 namespace nelvo {

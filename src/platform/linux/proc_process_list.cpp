@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/wide_text.h"
+#include "base/wide_text.h"
 
 namespace nelvo {
 

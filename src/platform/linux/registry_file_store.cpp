@@ -1,7 +1,5 @@
 #include "platform/linux/registry_file_store.h"
 
-#include "app/wide_text.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,6 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+
+#include "base/case_fold.h"
+#include "base/file_io.h"
+#include "base/wide_text.h"
 
 namespace nelvo {
 
@@ -28,28 +30,6 @@ constexpr std::u16string_view kHive = u"HKEY_CURRENT_USER";
 constexpr std::size_t kMaxFileSize = 16u << 20;
 
 // ---- text -------------------------------------------------------------------
-
-// Upper case for the letters whose case pairs are one code unit each.
-char16_t foldCase(char16_t c) {
-    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
-    if (c == 0xFF) return 0x178;
-    if (c == 0x130 || c == 0x131) return c;  // dotted I and dotless i pair with ASCII
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return char16_t(c & ~1u);
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return (c & 1) ? c : char16_t(c - 1);
-    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? char16_t(0x3A3) : char16_t(c - 0x20);
-    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
-    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
-    return c;
-}
-
-bool equalNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
-    return true;
-}
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -97,13 +77,7 @@ bool decodeUtf8(std::string_view in, std::u16string& out) {
         if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
+        appendUtf16(out, cp);
         i += len;
     }
     return true;
@@ -470,8 +444,6 @@ private:
 
 // ---- files ------------------------------------------------------------------
 
-std::string errnoText(int e) { return std::strerror(e); }
-
 void report(const std::string& message) {
     std::string line = "nelvo: " + message + "\n";
     std::fputs(line.c_str(), stderr);
@@ -499,21 +471,8 @@ bool ensureFolder(const fs::path& dir, int& error) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
-}
-
 // Replaces the file so that a crash at any moment leaves the old or the new
-// one: a new file beside it, flushed, then renamed over it.
+// one, readable by this user only.
 bool replaceFile(const fs::path& target, const std::string& bytes, std::string& why) {
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -522,36 +481,9 @@ bool replaceFile(const fs::path& target, const std::string& bytes, std::string& 
         why = "cannot create the folder " + dir.string() + ": " + errnoText(error);
         return false;
     }
-    std::string temp = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
-    // mkostemp opens with O_CREAT | O_EXCL under a random name, mode 0600.
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        why = "cannot create a file in " + dir.string() + ": " + errnoText(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        why = "cannot write " + target.string() + ": " + errnoText(savedErrno);
-        return false;
-    }
-    // Make the rename itself durable. The new file is in place either way, so
-    // a failure here does not make the change a failure.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    ReplaceOptions options;
+    options.mode = 0600;
+    return replaceFileAtomically(target, bytes, options, &why);
 }
 
 std::string timeStamp() {
@@ -590,37 +522,6 @@ std::optional<fs::path> moveAside(const fs::path& file, int& error) {
     return std::nullopt;
 }
 
-enum class ReadResult { Missing, Read, Unreadable };
-
-ReadResult readFile(const fs::path& file, std::string& bytes, int& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return ReadResult::Unreadable;
-    }
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            ::close(fd);
-            return ReadResult::Unreadable;
-        }
-        if (n == 0) break;
-        bytes.append(buf, std::size_t(n));
-        if (bytes.size() > kMaxFileSize) break;  // parsing refuses it
-    }
-    ::close(fd);
-    return ReadResult::Read;
-}
-
 }  // namespace
 
 RegistryFileStore::RegistryFileStore(std::filesystem::path file) : file_(std::move(file)) {
@@ -652,24 +553,28 @@ std::filesystem::path RegistryFileStore::path() const { return file_; }
 void RegistryFileStore::load() {
     std::string bytes;
     int error = 0;
-    switch (readFile(file_, bytes, error)) {
-    case ReadResult::Missing:
-        return;
-    case ReadResult::Unreadable:
+    const FileReadStatus status = readWholeFile(file_, bytes, kMaxFileSize, nullptr, &error);
+    // A file on the way where a folder should be is damage to report, not absence.
+    if (status == FileReadStatus::Missing && error == ENOENT) return;
+    switch (status) {
+    case FileReadStatus::Missing:
+    case FileReadStatus::CannotOpen:
+    case FileReadStatus::ReadFailed:
         // Neither parsed nor moved: a permission problem is not damage, and
         // the file must not be replaced by an empty tree.
         writable_ = false;
         report("the settings file " + file_.string() + " cannot be read (" + errnoText(error) +
                "); it is left in place, the settings start empty and no change will be saved");
         return;
-    case ReadResult::Read:
+    case FileReadStatus::Ok:
+    case FileReadStatus::TooLarge:
         break;
     }
 
     std::optional<ParseError> failure;
     std::u16string text;
     std::vector<Key> keys{Key{}};
-    if (bytes.size() > kMaxFileSize) failure = ParseError{0, "the file is too large"};
+    if (status == FileReadStatus::TooLarge) failure = ParseError{0, "the file is too large"};
     else if (!decodeFile(bytes, text)) failure = ParseError{0, "the file is neither UTF-8 nor UTF-16LE"};
     else failure = Parser(text).parse(keys);
 

@@ -13,6 +13,7 @@ class ProcessList;
 class ProcessorTimes;
 class ProgramFolder;
 class SettingsRegistry;
+class SharedLibraryLoader;
 class SingleInstance;
 class SystemInfo;
 class VeskBackend;
@@ -29,6 +30,7 @@ struct Platform {
     PowerStatusSource* powerStatus = nullptr;
     SettingsRegistry* registry = nullptr;
     VeskBackend* vesk = nullptr;
+    SharedLibraryLoader* libraries = nullptr;
     InputIdle* inputIdle = nullptr;
     ProcessList* processList = nullptr;
     BatteryDevices* batteryDevices = nullptr;

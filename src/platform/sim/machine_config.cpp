@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/linux/runtime_dir.h"
+#include "base/runtime_dir.h"
 #include "platform/sim/simple_ini.h"
 
 namespace nelvo {

@@ -1,0 +1,72 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <sys/types.h>
+
+#include "control/command_registry.h"
+
+namespace nelvo {
+
+// The simulated machine's control channel: a Unix socket (mode 0600) on which
+// nelvo-sim and the tests send command lines. Each line is one command; the
+// reply is its output lines and then "ok" or "error: <why>". Only this user's
+// processes (and root) may talk to it.
+//
+// A thread accepts connections and each connection is served on a thread of
+// its own, so an idle client cannot hold up the others. Commands that need the
+// window's thread use WindowHost::invokeAndWait, which gives up once the loop
+// has ended; stop() therefore belongs after the message loop (or on a thread
+// that no command waits for), never inside a window message handler.
+class ControlServer {
+public:
+    static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxConnections = 16;
+
+    ControlServer();
+    ~ControlServer();  // stop()
+    ControlServer(const ControlServer&) = delete;
+    ControlServer& operator=(const ControlServer&) = delete;
+
+    // See CommandRegistry::add. Commands may be added before or after start().
+    void addCommand(std::string name, CommandHandler handler, std::string usage = {});
+    CommandRegistry& commands() { return commands_; }
+
+    // Listens on `socketPath`. A stale socket left there by an ended server is
+    // replaced; anything else (a file, a live server) is left alone and
+    // start() fails. False, with the reason on standard error, on failure.
+    bool start(const std::filesystem::path& socketPath);
+    // Ends every connection and the accepting thread, removes the socket file.
+    void stop();
+    bool running() const { return listenFd_ >= 0; }
+    const std::filesystem::path& socketPath() const { return path_; }
+
+private:
+    struct Connection {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    void acceptLoop();
+    void serve(int fd);
+    // Sends all of `data`; false when the peer went away or the server stops.
+    bool sendAll(int fd, const std::string& data);
+    void reapFinished();  // joins connection threads that have ended
+
+    CommandRegistry commands_;
+    std::filesystem::path path_;
+    std::pair<dev_t, ino_t> socketFile_{};  // the file bind() made, to remove only that one
+    int listenFd_ = -1;
+    int stopFd_ = -1;  // an eventfd, readable once stop() begins
+    std::thread acceptThread_;
+
+    std::mutex connectionsMutex_;
+    std::list<Connection> connections_;
+};
+
+}  // namespace nelvo

@@ -1,0 +1,27 @@
+#include "control/sim_commands.h"
+
+#include "control/command_registry.h"
+#include "control/display_commands.h"
+#include "control/load_commands.h"
+#include "control/machine_commands.h"
+#include "control/monitor_commands.h"
+#include "control/power_event_commands.h"
+#include "control/status_commands.h"
+#include "control/tray_commands.h"
+#include "control/ui_commands.h"
+#include "platform/sim/sim_backend.h"
+
+namespace nelvo {
+
+void addSimCommands(CommandRegistry& commands, SimBackend& backend, Platform& platform) {
+    addMachineCommands(commands, backend.machine, platform);
+    addLoadCommands(commands, backend.load);
+    addMonitorCommands(commands, backend.processes, backend.machine);
+    addUiCommands(commands, platform);
+    addTrayCommands(commands, platform);
+    addPowerEventCommands(commands, platform);
+    addStatusCommands(commands, backend.machine, platform);
+    addDisplayCommands(commands, backend.display);
+}
+
+}  // namespace nelvo

@@ -1,0 +1,25 @@
+#include "platform/sim/sim_backend.h"
+
+#include "platform/ports/platform.h"
+
+namespace nelvo {
+
+SimBackend::SimBackend(const MachineConfig& config, Clock& clock, const std::filesystem::path& programFolder)
+    : machine(config, clock, programFolder), load(clock, config.processors), battery(machine) {}
+
+std::unique_ptr<SimBackend> makeSimBackend(const MachineConfig& config, Clock& clock,
+                                           const std::filesystem::path& programFolder, Platform& p) {
+    auto backend = std::make_unique<SimBackend>(config, clock, programFolder);
+    p.systemInfo = &backend->machine;
+    p.powerStatus = &backend->machine;
+    p.inputIdle = &backend->machine;
+    p.vesk = &backend->machine;
+    p.processorTimes = &backend->load;
+    p.displayPower = &backend->display;
+    p.processList = &backend->processes;
+    p.batteryDevices = &backend->battery;
+    p.pluginCalls = &backend->pluginCalls;
+    return backend;
+}
+
+}  // namespace nelvo

@@ -1,0 +1,38 @@
+#pragma once
+// The simulated notebook's adapters, assembled in one place.
+#include <filesystem>
+#include <memory>
+
+#include "platform/ports/call_history.h"
+#include "platform/sim/machine_config.h"
+#include "platform/sim/sim_battery_devices.h"
+#include "platform/sim/sim_display_power.h"
+#include "platform/sim/sim_load.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_processes.h"
+
+namespace nelvo {
+
+class Clock;
+struct Platform;
+
+struct SimBackend {
+    SimBackend(const MachineConfig& config, Clock& clock, const std::filesystem::path& programFolder);
+
+    SimMachine machine;
+    SimLoad load;
+    SimDisplayPower display;
+    SimBatteryDevices battery;
+    SimProcesses processes;
+    CallHistory pluginCalls;
+};
+
+// Builds the simulated machine described by `config` and points the
+// platform's machine ports at it (system facts, power status, input idleness,
+// the hardware-access library, processors, display, processes, battery and
+// the plug-in's call record). The clock, registry, window and the other
+// ports that do not depend on the machine stay the caller's.
+std::unique_ptr<SimBackend> makeSimBackend(const MachineConfig& config, Clock& clock,
+                                           const std::filesystem::path& programFolder, Platform& platform);
+
+}  // namespace nelvo

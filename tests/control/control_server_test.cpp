@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/runtime_dir.h"
+#include "control/control_server.h"
+
+namespace nelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// --- The registry, without a socket ---
+
+CommandHandler answer(std::string text) {
+    return [text](const CommandArgs& args) {
+        Lines out{text};
+        for (const auto& a : args) out.push_back(a);
+        return CommandResult::ok(out);
+    };
+}
+
+TEST(SimCommandRegistry, TheLongestMatchingNameWins) {
+    CommandRegistry r;
+    r.add("ec", answer("ec"));
+    r.add("ec write", answer("write"));
+    r.add("ec writes", answer("writes"));
+    EXPECT_EQ(r.run("ec writes").lines, (Lines{"writes"}));
+    EXPECT_EQ(r.run("  ec\twrite  5 1 ").lines, (Lines{"write", "5", "1"}));
+    EXPECT_EQ(r.run("ec read 5").lines, (Lines{"ec", "read", "5"}));
+    EXPECT_FALSE(r.run("ec writes").error);
+}
+
+TEST(SimCommandRegistry, UnknownAndIncompleteCommandsFailWithAReason) {
+    CommandRegistry r;
+    r.add("battery present", answer("p"));
+    r.add("battery percent", answer("n"));
+    r.add("ac", answer("ac"));
+    EXPECT_EQ(r.run("xyz").error, "unknown command 'xyz'");
+    EXPECT_EQ(r.run("xyz 1\x1b[2J").error, "unknown command 'xyz 1?[2J'");  // no terminal escapes echoed
+    EXPECT_EQ(r.run("battery").error, "battery: expected one of percent, present");
+    EXPECT_EQ(r.run("battery full").error, "battery: expected one of percent, present");
+    EXPECT_EQ(r.run("   ").error, "empty command");
+    EXPECT_EQ(r.run("ACx").error, "unknown command 'ACx'");
+}
+
+TEST(SimCommandRegistry, AHandlerThatThrowsFailsOnlyItsCommand) {
+    CommandRegistry r;
+    r.add("boom", [](const CommandArgs&) -> CommandResult { throw std::runtime_error("it broke"); });
+    EXPECT_EQ(r.run("boom now").error, "boom: it broke");
+}
+
+TEST(SimCommandRegistry, ANameCanBeAddedOnlyOnce) {
+    CommandRegistry r;
+    r.add("ec  read", answer("a"));
+    EXPECT_THROW(r.add("ec read", answer("b")), std::logic_error);
+    EXPECT_THROW(r.add("   ", answer("c")), std::logic_error);
+}
+
+TEST(SimCommandRegistry, RepliesEndWithOneStatusLineAndKeepTheProtocolIntact) {
+    EXPECT_EQ(replyLines(CommandResult::ok()), (Lines{"ok"}));
+    EXPECT_EQ(replyLines(CommandResult::ok({"a", "b\r\nc"})), (Lines{"a", "b", "c", "ok"}));
+    EXPECT_EQ(replyLines(CommandResult::fail("bad\nthing")), (Lines{"error: bad thing"}));
+    // Output that looks like a status line cannot end the reply early.
+    EXPECT_EQ(replyLines(CommandResult::ok({"ok", "error: no", "okay"})),
+              (Lines{" ok", " error: no", "okay", "ok"}));
+}
+
+// --- The server over a real socket ---
+
+struct Reply {
+    Lines output;
+    std::string status;  // "ok" or "error: ..."; empty when the connection ended
+};
+
+class Client {
+public:
+    explicit Client(const fs::path& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+        timeval timeout {10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~Client() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    void finishSending() { ::shutdown(fd_, SHUT_WR); }
+
+    void send(const std::string& data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+    }
+    std::optional<std::string> line() {
+        while (true) {
+            size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string l = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return l;
+            }
+            char chunk[1024];
+            ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    Reply reply() {
+        Reply r;
+        while (auto l = line()) {
+            if (*l == "ok" || l->starts_with("error:")) {
+                r.status = *l;
+                break;
+            }
+            r.output.push_back(*l);
+        }
+        return r;
+    }
+    Reply command(const std::string& text) {
+        send(text + "\n");
+        return reply();
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string buffer_;
+};
+
+class ControlServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "nelvo-ctl-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        path_ = runtimeDir() / "nelvo-sim.sock";
+        server_.addCommand("echo", [](const CommandArgs& args) { return CommandResult::ok(args); });
+        server_.addCommand("length", [](const CommandArgs& args) {
+            return CommandResult::ok({std::to_string(args.empty() ? 0 : args[0].size())});
+        });
+        server_.addCommand("ec read", [](const CommandArgs& args) {
+            if (args.size() != 1 || args[0] != "1") return CommandResult::fail("ec read: REG must be 0..65535");
+            return CommandResult::ok({"42"});
+        });
+        server_.addCommand("ec reads", [](const CommandArgs&) { return CommandResult::ok({"many"}); });
+    }
+    void TearDown() override {
+        server_.stop();
+        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path dir_, path_;
+    std::optional<std::string> saved_;
+    ControlServer server_;
+};
+
+TEST_F(ControlServerTest, AnswersEachLineWithOutputAndAStatus) {
+    ASSERT_TRUE(server_.start(path_));
+    Client c(path_);
+    ASSERT_TRUE(c.connected());
+
+    Reply r = c.command("echo a b");
+    EXPECT_EQ(r.output, (Lines{"a", "b"}));
+    EXPECT_EQ(r.status, "ok");
+    r = c.command("ec read 1");
+    EXPECT_EQ(r.output, (Lines{"42"}));
+    EXPECT_EQ(r.status, "ok");
+    r = c.command("ec reads");
+    EXPECT_EQ(r.output, (Lines{"many"}));
+    r = c.command("ec read 70000");
+    EXPECT_TRUE(r.output.empty());
+    EXPECT_EQ(r.status, "error: ec read: REG must be 0..65535");
+    r = c.command("xyz");
+    EXPECT_EQ(r.status, "error: unknown command 'xyz'");
+    EXPECT_EQ(c.command("echo\r").status, "ok");  // a CRLF line end is accepted
+
+    // Commands sent together are answered in order.
+    c.send("echo 1\necho 2\n");
+    EXPECT_EQ(c.reply().output, (Lines{"1"}));
+    EXPECT_EQ(c.reply().output, (Lines{"2"}));
+
+    r = c.command("help");
+    EXPECT_EQ(r.status, "ok");
+    EXPECT_NE(std::find(r.output.begin(), r.output.end(), "ec reads"), r.output.end());
+}
+
+TEST_F(ControlServerTest, SocketIsPrivateToThisUser) {
+    mode_t old = ::umask(0);  // even a careless umask must not widen it
+    bool started = server_.start(path_);
+    ::umask(old);
+    ASSERT_TRUE(started);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(ControlServerTest, RefusesLinesOverTheLimitAndCarriesOn) {
+    ASSERT_TRUE(server_.start(path_));
+    Client c(path_);
+    std::string exact(ControlServer::kMaxLineBytes - 7, 'x');  // "length " + this = the limit
+    Reply r = c.command("length " + exact);
+    EXPECT_EQ(r.status, "ok");
+    EXPECT_EQ(r.output, (Lines{std::to_string(exact.size())}));
+
+    r = c.command("length " + std::string(ControlServer::kMaxLineBytes, 'y'));
+    EXPECT_EQ(r.status, "error: line longer than 4096 bytes");
+    r = c.command("echo " + std::string(1 << 20, 'z'));  // far over: dropped, never stored
+    EXPECT_EQ(r.status, "error: line longer than 4096 bytes");
+    EXPECT_TRUE(r.output.empty());
+
+    r = c.command("echo still here");
+    EXPECT_EQ(r.output, (Lines{"still", "here"}));
+}
+
+TEST_F(ControlServerTest, AnIdleClientDoesNotHoldUpOthers) {
+    ASSERT_TRUE(server_.start(path_));
+    Client idle(path_);
+    idle.send("echo half a li");  // no line end yet
+    Client other(path_);
+    EXPECT_EQ(other.command("echo x").output, (Lines{"x"}));
+    idle.send("ne\n");
+    EXPECT_EQ(idle.reply().output, (Lines{"half", "a", "line"}));
+}
+
+TEST_F(ControlServerTest, ALastLineWithoutLineBreakIsAnswered) {
+    ASSERT_TRUE(server_.start(path_));
+    Client c(path_);
+    c.send("echo end");
+    c.finishSending();
+    Reply r = c.reply();
+    EXPECT_EQ(r.output, (Lines{"end"}));
+    EXPECT_EQ(r.status, "ok");
+}
+
+TEST_F(ControlServerTest, CommandsAddedAfterStartAreAvailable) {
+    ASSERT_TRUE(server_.start(path_));
+    server_.addCommand("late", [](const CommandArgs&) { return CommandResult::ok({"here"}); });
+    Client c(path_);
+    EXPECT_EQ(c.command("late").output, (Lines{"here"}));
+}
+
+TEST_F(ControlServerTest, StopEndsConnectionsAndRemovesTheSocket) {
+    ASSERT_TRUE(server_.start(path_));
+    Client c(path_);
+    EXPECT_EQ(c.command("echo").status, "ok");
+    server_.stop();  // returns although the client is still connected
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
+    EXPECT_FALSE(c.line().has_value());  // the connection was closed
+    Client late(path_);
+    EXPECT_FALSE(late.connected());
+}
+
+TEST_F(ControlServerTest, ReplacesAStaleSocketButNothingElse) {
+    {
+        ControlServer first;
+        ASSERT_TRUE(first.start(path_));
+        // A live server keeps its socket.
+        ASSERT_FALSE(server_.start(path_));
+        EXPECT_TRUE(Client(path_).connected());
+    }
+
+    // A socket file left behind by a server that died: no one listens.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path_.c_str(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+    ASSERT_TRUE(server_.start(path_));
+    EXPECT_EQ(Client(path_).command("echo ok2").output, (Lines{"ok2"}));
+    server_.stop();
+
+    // A regular file in the way is left alone.
+    std::ofstream(path_) << "precious";
+    EXPECT_FALSE(server_.start(path_));
+    std::ifstream in(path_);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "precious");
+}
+
+TEST_F(ControlServerTest, RefusesAPathTooLongForASocket) {
+    EXPECT_FALSE(server_.start(dir_ / std::string(200, 'p')));
+    EXPECT_FALSE(server_.running());
+}
+
+TEST_F(ControlServerTest, DropsPeersOfOtherUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    ASSERT_TRUE(server_.start(path_));
+    // Open the way on purpose, so only the credential check stands.
+    ASSERT_EQ(::chmod(path_.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        Client c(path_);
+        if (!c.connected()) ::_exit(4);
+        Reply r = c.command("echo hi");
+        ::_exit(r.status.empty() ? 0 : 5);  // dropped without an answer
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // This user is still served.
+    EXPECT_EQ(Client(path_).command("echo me").output, (Lines{"me"}));
+}
+
+}  // namespace
+}  // namespace nelvo

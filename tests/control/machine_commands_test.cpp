@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control/command_registry.h"
+#include "control/machine_commands.h"
+#include "platform/ports/call_history.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/window_host.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/virtual_clock.h"
+
+namespace nelvo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Keeps the posted messages; nothing else of a window is needed here.
+class PostRecordingWindow : public WindowHost {
+public:
+    void create(WindowProcedure*) override {}
+    void destroy() override {}
+    void show(bool) override {}
+    void resize(int, int) override {}
+    void setTimer(int, uint32_t) override {}
+    void killTimer(int) override {}
+    bool timerActive(int) override { return false; }
+    void postMessage(const WindowMessage& msg) override {
+        std::lock_guard lock(mutex);
+        posted.push_back(msg);
+    }
+    bool invokeAndWait(const std::function<void()>&) override { return false; }
+    void postQuitMessage(int) override {}
+    int runMessageLoop() override { return 0; }
+    void setWaitCursor(bool) override {}
+
+    std::mutex mutex;
+    std::vector<WindowMessage> posted;
+};
+
+class MachineCommandsTest : public ::testing::Test {
+protected:
+    MachineCommandsTest() : machine(config(), clock, ::testing::TempDir()) {
+        addMachineCommands(commands, machine, platform);
+    }
+    static MachineConfig config() {
+        MachineConfig c;
+        c.ecRegisters = {{1028, 4400}, {1033, 28}};
+        return c;
+    }
+    SystemPowerStatus status() {
+        SystemPowerStatus s;
+        machine.read(s);
+        return s;
+    }
+    Lines ok(const std::string& line) {
+        CommandResult r = commands.run(line);
+        EXPECT_FALSE(r.error) << line << ": " << r.error.value_or("");
+        return r.lines;
+    }
+    std::string error(const std::string& line) {
+        CommandResult r = commands.run(line);
+        EXPECT_TRUE(r.error) << line;
+        return r.error.value_or("");
+    }
+
+    VirtualClock clock{0};
+    SimMachine machine;
+    Platform platform;
+    CommandRegistry commands;
+};
+
+TEST_F(MachineCommandsTest, MainsAndBatteryCommandsChangeThePowerStatus) {
+    ok("ac offline");
+    EXPECT_EQ(status().acLineStatus, 0);
+    ok("ac unknown");
+    EXPECT_EQ(status().acLineStatus, 255);
+    ok("ac online");
+    EXPECT_EQ(status().acLineStatus, 1);
+
+    ok("battery percent 20");
+    ok("battery charging on");
+    EXPECT_EQ(status().batteryLifePercent, 20);
+    EXPECT_EQ(status().batteryFlag, 2 | 8);
+    ok("battery charging off");
+    ok("battery lifetime 5400");
+    EXPECT_EQ(status().batteryLifeTime, 5400u);
+    ok("battery lifetime unknown");
+    EXPECT_EQ(status().batteryLifeTime, SystemPowerStatus::kUnknownLifeTime);
+    ok("battery percent unknown");
+    EXPECT_EQ(status().batteryLifePercent, 255);
+
+    ok("battery absent");
+    EXPECT_EQ(status().batteryFlag, 128);
+    ok("battery present");
+    ok("battery percent 0x50");
+    EXPECT_EQ(status().batteryFlag, 1);
+}
+
+TEST_F(MachineCommandsTest, BadArgumentsAreRefusedWithAReason) {
+    struct Case {
+        const char* line;
+        const char* why;
+    } const cases[] = {
+        {"ac", "ac: expected online, offline or unknown"},
+        {"ac on", "ac: expected online, offline or unknown"},
+        {"battery percent 101", "battery percent: N must be 0..100 or unknown"},
+        {"battery percent -1", "battery percent: N must be 0..100 or unknown"},
+        {"battery percent", "battery percent: N must be 0..100 or unknown"},
+        {"battery charging yes", "battery charging: expected on or off"},
+        {"battery lifetime 4294967295", "battery lifetime: SECONDS must be 0..4294967294 or unknown"},
+        {"battery present now", "battery present: expected no arguments"},
+        {"ec read", "ec read: expected REG [byte|word]"},
+        {"ec read 65536", "ec read: REG must be 0..65535"},
+        {"ec read 12abc", "ec read: REG must be 0..65535"},
+        {"ec read 5 dword", "ec read: the width must be byte or word"},
+        {"ec write 5", "ec write: expected REG VALUE [byte|word]"},
+        {"ec write 5 65536", "ec write: VALUE must be 0..65535"},
+        {"ec write 5 300 byte", "ec write: VALUE must be 0..255 for a byte"},
+        {"event", "event: WPARAM must be 0..4294967295 (decimal or 0x hex)"},
+        {"event 0x100000000", "event: WPARAM must be 0..4294967295 (decimal or 0x hex)"},
+        {"quit now", "quit: expected no arguments"},
+        {"battery", "battery: expected one of absent, charging, lifetime, percent, present"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error(c.line), c.why) << c.line;
+    // Nothing was changed by the refused commands.
+    EXPECT_EQ(status().batteryLifePercent, 80);
+    EXPECT_EQ(status().acLineStatus, 1);
+}
+
+TEST_F(MachineCommandsTest, EcReadAndWriteWorkOnTheRegisterFileNotTheProgramHistory) {
+    EXPECT_EQ(ok("ec read 1028 word"), (Lines{"4400"}));
+    EXPECT_EQ(ok("ec read 1028"), (Lines{"48"}));  // a byte by default: 4400 = 0x1130
+    EXPECT_EQ(ok("ec read 1033 byte"), (Lines{"28"}));
+
+    ok("ec write 1076 950");  // above a byte: a word
+    EXPECT_EQ(machine.readEC(1076, 1), 950u);
+    ok("ec write 1076 7");  // a byte: the high half stays
+    EXPECT_EQ(machine.readEC(1076, 1), (950u & 0xFF00) | 7);
+    ok("ec write 0x44 0x10 word");
+    EXPECT_EQ(machine.readEC(0x44, 1), 0x10u);
+    EXPECT_TRUE(ok("ec writes").empty());  // none of these were the program's writes
+
+    machine.writeEC(1050, 0x81, 0);
+    machine.writeEC(1050, 0x01, 0);
+    EXPECT_EQ(ok("ec writes"), (Lines{"WriteEC 1050 129 0", "WriteEC 1050 1 0"}));
+    EXPECT_EQ(ok("ec read 1050"), (Lines{"1"}));
+}
+
+TEST_F(MachineCommandsTest, HistoriesListCallsOldestFirst) {
+    machine.setLong(2, 0);
+    machine.getLong32(4352, 0);
+    EXPECT_EQ(ok("wmi calls"), (Lines{"SetLong 2 0", "GetLong32 4352 0"}));
+
+    EXPECT_EQ(error("plugin calls"), "plugin calls: the plug-in's calls are not recorded");
+    CallHistory pluginCalls;
+    platform.pluginCalls = &pluginCalls;
+    EXPECT_TRUE(ok("plugin calls").empty());
+    pluginCalls.record("pwrApply 600 1200 3");
+    pluginCalls.record("EnableHiber");
+    EXPECT_EQ(ok("plugin calls"), (Lines{"pwrApply 600 1200 3", "EnableHiber"}));
+}
+
+TEST_F(MachineCommandsTest, EventsAreDeliveredOrReportedAsDropped) {
+    EXPECT_EQ(error("event 0x01010000"), "event: nobody subscribed to hardware events; the event was dropped");
+    std::vector<uintptr_t> seen;
+    machine.subscribeEvents([&](uintptr_t w) { seen.push_back(w); });
+    ok("event 0x01010000");
+    ok("event 16842752");
+    EXPECT_EQ(seen, (std::vector<uintptr_t>{0x01010000, 16842752}));
+}
+
+TEST_F(MachineCommandsTest, InputMovesTheIdleClock) {
+    clock.advance(5000);
+    ok("input");
+    EXPECT_EQ(machine.lastInputTick(), 5000u);
+}
+
+TEST_F(MachineCommandsTest, QuitAndEndSessionPostToTheWindow) {
+    EXPECT_EQ(error("quit"), "quit: there is no window");
+    PostRecordingWindow window;
+    platform.window = &window;
+    ok("quit");
+    ok("end-session");
+    ASSERT_EQ(window.posted.size(), 2u);
+    EXPECT_EQ(window.posted[0].message, WM_CLOSE);
+    EXPECT_EQ(window.posted[1].message, WM_ENDSESSION);
+    EXPECT_EQ(window.posted[1].wParam, 1u);
+}
+
+}  // namespace
+}  // namespace nelvo

@@ -1,0 +1,93 @@
+#include "control/status_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "base/global_state.h"
+#include "control/command_registry.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/window_host.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/virtual_clock.h"
+
+namespace nelvo {
+namespace {
+
+// Runs what is asked of the window's thread at once, unless its loop ended.
+class ImmediateWindow : public WindowHost {
+public:
+    void create(WindowProcedure*) override {}
+    void destroy() override {}
+    void show(bool) override {}
+    void resize(int, int) override {}
+    void setTimer(int, uint32_t) override {}
+    void killTimer(int) override {}
+    bool timerActive(int) override { return false; }
+    void postMessage(const WindowMessage&) override {}
+    bool invokeAndWait(const std::function<void()>& fn) override {
+        if (loopEnded) return false;
+        fn();
+        return true;
+    }
+    void postQuitMessage(int) override {}
+    int runMessageLoop() override { return 0; }
+    void setWaitCursor(bool) override {}
+    bool loopEnded = false;
+};
+
+class StatusCommandsTest : public ::testing::Test {
+protected:
+    StatusCommandsTest() : machine(MachineConfig{}, clock, ::testing::TempDir()) {
+        platform.window = &window;
+        addStatusCommands(commands, machine, platform);
+        resetGlobalState();
+        globalState.BrightnessPort = 90;
+        machine.setRegister(90, 0xF8, false);
+        machine.subscribeEvents([this](uintptr_t wParam) { events.push_back(wParam); });
+    }
+    ~StatusCommandsTest() override { resetGlobalState(); }
+
+    VirtualClock clock;
+    SimMachine machine;
+    ImmediateWindow window;
+    Platform platform;
+    CommandRegistry commands;
+    std::vector<uintptr_t> events;
+};
+
+TEST_F(StatusCommandsTest, BrightnessKeySetsTheLevelBitsAndRaisesTheEvent) {
+    CommandResult r = commands.run("brightness-key 3");
+    ASSERT_FALSE(r.error) << *r.error;
+    // Only the low three bits change.
+    EXPECT_EQ(machine.readEC(90, 0), 0xFBu);
+    EXPECT_EQ(events, (std::vector<uintptr_t>{0x01010000}));
+    // The hardware set the register: it is not one of the program's writes.
+    EXPECT_TRUE(machine.ecWrites().lines().empty());
+}
+
+TEST_F(StatusCommandsTest, BrightnessKeyRefusesWhatItCannotDo) {
+    for (const char* line : {"brightness-key", "brightness-key 8", "brightness-key x", "brightness-key 1 2"})
+        EXPECT_TRUE(commands.run(line).error) << line;
+
+    globalState.BrightnessPort = 0;
+    EXPECT_TRUE(commands.run("brightness-key 2").error);
+
+    globalState.BrightnessPort = 90;
+    window.loopEnded = true;
+    EXPECT_TRUE(commands.run("brightness-key 2").error);
+    EXPECT_EQ(machine.readEC(90, 0), 0xF8u);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(StatusCommandsTest, BrightnessKeyWithoutASubscriberReportsTheDroppedEvent) {
+    machine.unsubscribeEvents();
+    CommandResult r = commands.run("brightness-key 6");
+    ASSERT_TRUE(r.error);
+    // The key still changed the register, as a real key does.
+    EXPECT_EQ(machine.readEC(90, 0), 0xFEu);
+}
+
+}  // namespace
+}  // namespace nelvo

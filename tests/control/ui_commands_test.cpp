@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "app/tamber_dlg.h"
+#include "control/command_registry.h"
+#include "control/ui_commands.h"
+#include "control/ui_state_report.h"
+#include "modes/slider_movement.h"
+#include "ui/control_ids.h"
+#include "ui/ui_fixture.h"
+
+namespace nelvo {
+namespace {
+
+class UiCommandsTest : public test::UiFixture {
+protected:
+    UiCommandsTest() {
+        platform.window = &window;
+        addUiCommands(commands, platform);
+    }
+    std::vector<std::string> ok(const std::string& line) {
+        CommandResult r = commands.run(line);
+        EXPECT_FALSE(r.error) << line << ": " << r.error.value_or("");
+        return r.lines;
+    }
+    std::string error(const std::string& line) {
+        CommandResult r = commands.run(line);
+        EXPECT_TRUE(r.error) << line;
+        return r.error.value_or("");
+    }
+    std::string stateOf(int control) {
+        for (const std::string& line : ok("ui state"))
+            if (line.rfind(std::to_string(control) + " ", 0) == 0) return line;
+        return "";
+    }
+
+    Platform platform;
+    CommandRegistry commands;
+};
+
+TEST_F(UiCommandsTest, StateListsEveryControlInNumberOrder) {
+    model().update([](ControlTable& t) {
+        t.setInUse(1000, true);
+        t.setSliderRange(kBrightnessSlider, 0, 7);
+        t.setSliderPos(kBrightnessSlider, 3);
+        t.setText(kBrightnessLabel, u"level 3");
+        for (const char16_t* name : {u"a", u"b", u"c", u"d", u"e"}) t.addListItem(kModeList, name);
+        t.setListSelection(kModeList, 2);
+        t.enableWindow(kApplyButton, false);
+    });
+    std::vector<std::string> lines = ok("ui state");
+    ASSERT_EQ(lines.size(), 62u);
+    EXPECT_EQ(lines[0], "window shown=0");
+    EXPECT_EQ(lines[1], "1000 modebutton visible=1 enabled=1 inuse=1 pressed=0");
+    EXPECT_EQ(lines.back(), "1061 label shown=1 text=\"Ver.\"");
+    EXPECT_EQ(stateOf(1005), "1005 windowbutton visible=1 enabled=1 inuse=0 pressed=0");
+    EXPECT_EQ(stateOf(1012), "1012 progressbar visible=1 enabled=1");
+    EXPECT_EQ(stateOf(1023), "1023 slider visible=1 enabled=1 range=0..7 pos=3 shown=1");
+    EXPECT_EQ(stateOf(1029), "1029 label shown=1 text=\"level 3\"");
+    EXPECT_EQ(stateOf(1035), "1035 list selection=2 items=5");
+    EXPECT_EQ(stateOf(1036), "1036 checkbox visible=1 enabled=1 checked=0 text=\"Power off LCD panel\"");
+    EXPECT_EQ(stateOf(1050), "1050 systembutton visible=1 enabled=0 pressed=0 text=\"Apply\"");
+    EXPECT_EQ(stateOf(1054), "1054 image visible=0 enabled=1 shown=1");
+    EXPECT_GT(window.invoked, 0) << "read on the window's thread";
+}
+
+TEST_F(UiCommandsTest, TextsAreQuotedAsOneLineOfUtf8) {
+    EXPECT_EQ(quotedText(u"say \"hi\"\\n"), R"("say \"hi\"\\n")");
+    EXPECT_EQ(quotedText(u"a\nb\tc\x01"), R"("a\nb\tc\x01")");
+    EXPECT_EQ(quotedText(u"Economia de energia \u00e9 \u7701\u96fb"), "\"Economia de energia \xc3\xa9 \xe7\x9c\x81\xe9\x9b\xbb\"");
+    model().update(&ControlTable::setText, 1014, u"2\\n\"h\"");
+    EXPECT_EQ(stateOf(1014), R"(1014 label shown=1 text="2\\n\"h\"")");
+}
+
+TEST_F(UiCommandsTest, ClickAndSlideChangeTheWindow) {
+    model().update(&ControlTable::setSliderRange, kSleepSlider, 0, 15);
+    ok("ui click 1037");
+    // Control numbers may be hexadecimal; positions are decimal.
+    EXPECT_EQ(error("ui slide 1027 0x5"), "ui slide: expected CONTROL POSITION, a control number and a whole number");
+    ok("ui slide 0x403 4");
+    EXPECT_TRUE(model().read(&ControlTable::checked, 1037));
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 4);
+    EXPECT_EQ(model().read(&ControlTable::text, kSleepLabel), test::keyText(u"5mins"));
+    ok("ui slide 1027 -2");
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 0);
+}
+
+TEST_F(UiCommandsTest, RefusalsAndBadArgumentsAreErrors) {
+    model().update(&ControlTable::enableWindow, 1036, false);
+    EXPECT_EQ(error("ui click 1036"), "ui click: control 1036 (checkbox) is disabled");
+    EXPECT_EQ(error("ui click 1029"), "ui click: control 1029 (label) is a hidden window");
+    EXPECT_EQ(error("ui click 77"), "ui click: control 77 is not a control of the main window");
+    EXPECT_EQ(error("ui slide 1050 3"), "ui slide: control 1050 (systembutton) is not a slider");
+    EXPECT_EQ(error("ui click"), "ui click: expected CONTROL, a control number");
+    EXPECT_EQ(error("ui click apply"), "ui click: expected CONTROL, a control number");
+    EXPECT_EQ(error("ui slide 1023"), "ui slide: expected CONTROL POSITION, a control number and a whole number");
+    EXPECT_EQ(error("ui slide 1023 99999999999"),
+              "ui slide: expected CONTROL POSITION, a control number and a whole number");
+    EXPECT_EQ(error("ui state now"), "ui state: expected no arguments");
+}
+
+TEST_F(UiCommandsTest, NothingRunsOnceTheLoopHasEnded) {
+    window.loopEnded = true;
+    EXPECT_EQ(error("ui click 1037"), "ui click: the window's message loop has ended");
+    EXPECT_EQ(error("ui state"), "ui state: the window's message loop has ended");
+    EXPECT_FALSE(model().read(&ControlTable::checked, 1037));
+    platform.window = nullptr;
+    EXPECT_EQ(error("ui slide 1023 1"), "ui slide: there is no window");
+}
+
+// The dialog hands slider messages and repaints to the window model.
+TEST_F(UiCommandsTest, TheDialogRoutesSliderAndPaintMessages) {
+    CTamberDlg dialog(window);
+    model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
+    model().update(&ControlTable::setSliderPos, kBrightnessSlider, 6);
+    dialog.windowProc(sliderMovedMessage(kBrightnessSlider));
+    EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 6");
+    EXPECT_TRUE(model().repaintPending());
+    dialog.windowProc({WM_PAINT, 0, 0});
+    EXPECT_FALSE(model().repaintPending());
+}
+
+}  // namespace
+}  // namespace nelvo

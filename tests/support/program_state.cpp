@@ -1,0 +1,55 @@
+#include "support/program_state.h"
+
+#include "base/command_handlers.h"
+#include "base/global_state.h"
+#include "devices/device_features.h"
+#include "devices/panel_cut_arming.h"
+#include "modes/dynamic_switching.h"
+#include "modes/mode_table.h"
+#include "monitor/dvd_detection.h"
+#include "monitor/event_queue.h"
+#include "monitor/idle_cutoff.h"
+#include "monitor/keep_awake.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/periodic_tick.h"
+#include "monitor/processor_load.h"
+#include "monitor/tick_services.h"
+#include "monitor/vid_engine.h"
+#include "status/battery_status.h"
+#include "status/charging_estimate.h"
+#include "ui/brightness_hold_off.h"
+#include "ui/control_handlers.h"
+#include "ui/window_model.h"
+
+namespace nelvo::test {
+
+void resetProgramState() {
+    resetGlobalState();
+    windowModel().reset();
+    clearControlHandlers();
+    clearCommandHandlers();
+    // Modes.
+    resetHibernateLookupTable();
+    resetDynamicSwitching();
+    // Devices.
+    resetDeviceFeatures();
+    resetPanelCutArming();
+    // Monitor.
+    resetTickCounters();
+    resetTickServices();
+    resetLoadHistory();
+    resetVidEngine();
+    resetIdleCutoff();
+    keepAwakeCount = 0;
+    stopRequested = 0;
+    cpuLoadAverage = 0;
+    dvdPlayerRunning = false;
+    deletePendingLockAndQueue();
+    // Status.
+    resetBatteryStatus();
+    resetChargingEstimate();
+    mainsTimerMode = 0;
+    brightnessHoldOff = 0;
+}
+
+}  // namespace nelvo::test
