@@ -1,7 +1,8 @@
 #pragma once
 // The pixel loops of blendImage, one per instruction set, over a rectangle
-// already clipped to both pictures. Plain data only: the AVX2 loop is built
-// for another instruction set and must share no inline library code.
+// already clipped to both pictures. Only plain data and plain code here: the
+// AVX2 file includes this before it switches its instruction set, so nothing
+// shared is ever built for AVX2.
 #include <cstddef>
 #include <cstdint>
 
