@@ -1,0 +1,58 @@
+#pragma once
+// One decoded picture: a top-down bitmap of 32-bit (blue, green, red, straight
+// alpha) or 24-bit (blue, green, red) pixels that the window's drawing blends
+// onto its off-screen picture.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nelvo {
+
+// Pictures wider or taller than this are refused by the loaders and by
+// createImage32/createImage24: the window's pictures are a few hundred pixels,
+// and the bound keeps a hostile file from asking for gigabytes.
+inline constexpr int32_t kMaxImageSide = 16384;
+
+struct ImageRecord {
+    // 32 or 24 once created or loaded; 0 when empty.
+    int32_t bitsPerPixel = 0;
+    // Rows top to bottom, `imageStride` bytes apart; empty when the record is.
+    std::vector<std::uint8_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    // The size the caption of a button is laid out over; equal to width and
+    // height after every create or load.
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    // Added to the drawing position by blendImage; 0 after every create or load.
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+
+    ImageRecord() = default;
+    // A picture is owned by one control or window and never copied.
+    ImageRecord(const ImageRecord&) = delete;
+    ImageRecord& operator=(const ImageRecord&) = delete;
+    // Moving hands the pixels over and leaves the source empty.
+    ImageRecord(ImageRecord&& other) noexcept;
+    ImageRecord& operator=(ImageRecord&& other) noexcept;
+    ~ImageRecord() = default;
+};
+
+// Bytes from one row to the next: width × bits per pixel / 8, rounded up to a
+// multiple of 4 (so a 24-bit row 3 pixels wide takes 12 bytes).
+std::size_t imageStride(int32_t width, int32_t bitsPerPixel);
+
+// Empties the record: no pixels, every field 0.
+void clearImage(ImageRecord& record);
+// Gives the pixel memory back and leaves the record empty, so that it is never
+// drawn again. The destructor frees the memory as well.
+void releaseImage(ImageRecord& record);
+
+// Makes the record a new picture of that size, every byte 0, with the display
+// size equal to it and no offset. A side of 0, a negative one or one over
+// kMaxImageSide, or memory that cannot be had, leaves the record empty and
+// returns false.
+bool createImage32(int32_t width, int32_t height, ImageRecord& record);
+bool createImage24(int32_t width, int32_t height, ImageRecord& record);
+
+}  // namespace nelvo

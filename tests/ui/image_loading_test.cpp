@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/image_files.h"
+#include "support/log_fakes.h"
+#include "ui/image_loading.h"
+
+namespace nelvo {
+namespace {
+
+using test::Bytes;
+
+// A 2x1 PNG: one opaque red pixel, one half-transparent blue one.
+Bytes smallPng() {
+    test::PngSpec spec = test::pngSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+    spec.rows = {{255, 0, 0, 255, 0, 0, 255, 128}};
+    return test::writePng(spec);
+}
+
+// A 1x1 32-bit BMP of a different size, so a load shows which file it took.
+Bytes smallBmp() { return test::writeBmp({1, 1, 32, 0, {9, 8, 7, 6}}); }
+
+class ImageLoadingTest : public ::testing::Test {
+protected:
+    // The current directory is a fresh folder, as the program folder is at run time.
+    test::LogScopedTempDir dir_;
+};
+
+TEST_F(ImageLoadingTest, TheLastThreeCharactersChooseTheLoader) {
+    std::filesystem::create_directory("image");
+    test::writeFile("image/CH.png", smallPng());
+    test::writeFile("image/CH.PNG", smallPng());
+    test::writeFile("pic.Bmp", smallBmp());
+    test::writeFile("bmp", smallBmp());
+    test::writeFile("picpng", smallPng());
+    test::writeFile("png.bmp", smallPng());
+    test::writeFile("bmp.png", smallBmp());
+    test::writeFile("pic.gif", smallPng());
+    struct Case {
+        std::u16string path;
+        int result;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {u"image\\CH.png", 1, 2},
+        {u"image/CH.PNG", 1, 2},
+        {u".\\image\\CH.png", 1, 2},
+        {u"pic.Bmp", 1, 1},
+        {u"bmp", 1, 1},       // no dot needed
+        {u"picpng", 1, 2},
+        {u"png.bmp", 0, 0},   // PNG bytes sent to the BMP reader
+        {u"bmp.png", 0, 0},   // and the other way round
+        {u"pic.gif", 0, 0},
+        {u"missing.bmp", 0, 0},
+        {u"mp", 0, 0},
+        {u"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ImageRecord image;
+        EXPECT_EQ(loadImageFile(c.path, image), c.result) << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(image.width, c.width) << std::string(c.path.begin(), c.path.end());
+    }
+    // A path from elsewhere is taken as it is.
+    ImageRecord image;
+    const std::u16string absolute = (dir_.path() / "pic.Bmp").u16string();
+    EXPECT_EQ(loadImageFile(absolute, image), 1);
+}
+
+TEST_F(ImageLoadingTest, LoadedPicturesAreThirtyTwoBitBlueGreenRedAlpha) {
+    test::writeFile("pic.png", smallPng());
+    ImageRecord image;
+    ASSERT_EQ(loadPngFile(u"pic.png", image), 1);
+    EXPECT_EQ(image.bitsPerPixel, 32);
+    EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 0, 0, 128}));
+}
+
+TEST_F(ImageLoadingTest, AFailedLoadLeavesThePictureAsItWas) {
+    test::writeFile("good.png", smallPng());
+    Bytes cut = smallPng();
+    cut.resize(cut.size() - 5);
+    test::writeFile("cut.png", cut);
+    test::writeFile("bitfields.bmp", test::writeBmp({1, 1, 32, 3, {1, 2, 3, 4}}));
+    std::filesystem::create_directory("folder.png");
+    ASSERT_EQ(::mkfifo("fifo.bmp", 0600), 0);
+    // Larger than any picture of the window; sparse, so it costs no disk.
+    test::writeFile("huge.bmp", smallBmp());
+    std::filesystem::resize_file("huge.bmp", 65u << 20);
+
+    ImageRecord image;
+    ASSERT_EQ(loadImageFile(u"good.png", image), 1);
+    image.offsetX = 3;
+    const std::vector<std::uint8_t> before = image.pixels;
+    for (const char16_t* path : {u"cut.png", u"bitfields.bmp", u"folder.png", u"fifo.bmp", u"huge.bmp", u"none.png"}) {
+        EXPECT_EQ(loadImageFile(path, image), 0) << std::string(path, path + std::char_traits<char16_t>::length(path));
+        EXPECT_EQ(image.pixels, before);
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.offsetX, 3);
+    }
+}
+
+}  // namespace
+}  // namespace nelvo
