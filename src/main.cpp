@@ -1,7 +1,6 @@
 // Nelvo: the composition root. Chooses the platform adapters from machine.ini
 // beside the program, then runs the application object.
 #include <QApplication>
-#include <QFont>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,8 +20,14 @@
 #include "platform/linux/steady_clock.h"
 #include "platform/linux/sysfs_battery_devices.h"
 #include "platform/linux/unavailable_vesk_backend.h"
+#include "platform/linux/xdg_open_shell.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_popup_menu.h"
+#include "platform/qt/qt_tooltips.h"
+#include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/sim/control_server.h"
 #include "platform/sim/display_commands.h"
@@ -30,6 +35,7 @@
 #include "platform/sim/machine_commands.h"
 #include "platform/sim/machine_config.h"
 #include "platform/sim/monitor_commands.h"
+#include "platform/sim/shell_commands.h"
 #include "platform/sim/sim_battery_devices.h"
 #include "platform/sim/sim_display_power.h"
 #include "platform/sim/sim_load.h"
@@ -38,6 +44,7 @@
 #include "status/status_commands.h"
 #include "status/tray_commands.h"
 #include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_shell.h"
 #include "ui/ui_commands.h"
 
 namespace {
@@ -76,12 +83,17 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    // The dialog font at its pixel size, whatever the screen's resolution.
+    QApplication::setFont(qtDialogFont());
 
     SteadyClock clock(config.clockRate);
     RegistryFileStore registry(RegistryFileStore::defaultPath());
     StderrDebugOutput debugOutput;
     QtWindowHost window;
+    QtCanvas canvas;
+    QtTrayIcon trayIcon(window, folder / "icon");
+    QtPopupMenu popupMenu(folder / "icon");
+    QtTooltips tooltips(window);
     CallHistory pluginCalls;
     SingleInstanceLock lock(runtimeDir());
 
@@ -91,6 +103,10 @@ int main(int argc, char** argv) {
     p.registry = &registry;
     p.window = &window;
     p.debugOutput = &debugOutput;
+    p.canvas = &canvas;
+    p.trayIcon = &trayIcon;
+    p.popupMenu = &popupMenu;
+    p.tooltips = &tooltips;
 
     std::unique_ptr<SimMachine> machine;
     std::unique_ptr<SimLoad> simLoad;
@@ -100,6 +116,8 @@ int main(int argc, char** argv) {
     SimProcesses simProcesses;
     ProcProcessList procProcesses;
     SysfsBatteryDevices sysfsBattery;
+    SimShell simShell;
+    XdgOpenShell xdgOpenShell;
     ControlServer controlServer;
     LocaleSystemInfo localeSystemInfo;
     UnavailableVeskBackend unavailableVesk;
@@ -117,6 +135,7 @@ int main(int argc, char** argv) {
         p.processList = &simProcesses;
         p.batteryDevices = simBattery.get();
         p.pluginCalls = &pluginCalls;
+        p.shell = &simShell;
         addMachineCommands(controlServer.commands(), *machine, p);
         addLoadCommands(controlServer.commands(), *simLoad);
         addMonitorCommands(controlServer.commands(), simProcesses, *machine);
@@ -125,6 +144,7 @@ int main(int argc, char** argv) {
         addPowerEventCommands(controlServer.commands(), p);
         addStatusCommands(controlServer.commands(), *machine, p);
         addDisplayCommands(controlServer.commands(), simDisplay);
+        addShellCommands(controlServer.commands(), simShell);
         onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     } else {
         p.systemInfo = &localeSystemInfo;
@@ -132,6 +152,7 @@ int main(int argc, char** argv) {
         p.processorTimes = &procStatTimes;
         p.processList = &procProcesses;
         p.batteryDevices = &sysfsBattery;
+        p.shell = &xdgOpenShell;
     }
     GuardThen guard(lock, onAcquired);
     p.singleInstance = &guard;
