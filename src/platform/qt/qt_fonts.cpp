@@ -30,9 +30,8 @@ QFont baseFont(const QString& family) {
 }
 
 // The whole pixel size whose cell (ascent plus descent) is the largest not
-// above `cellHeight`, so a text never stands taller than the room the
-// window measured for it; measured once per
-// family and height.
+// above `cellHeight`, so a text never stands taller than the room the window
+// measured for it; measured once per family and height.
 int pixelSizeForCell(const QString& family, int cellHeight) {
     static std::mutex mutex;
     static std::map<std::pair<QString, int>, int> sizes;
