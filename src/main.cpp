@@ -1,7 +1,6 @@
 // Nelvo: the composition root. Chooses the platform adapters from machine.ini
 // beside the program, then runs the application object.
 #include <QApplication>
-#include <QFont>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +19,11 @@
 #include "platform/linux/stderr_debug_output.h"
 #include "platform/linux/steady_clock.h"
 #include "platform/ports/platform.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_popup_menu.h"
+#include "platform/qt/qt_tooltips.h"
+#include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/sim/machine_config.h"
 #include "platform/sim/sim_backend.h"
@@ -60,12 +64,17 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    // The dialog font at its pixel size, whatever the screen's resolution.
+    QApplication::setFont(qtDialogFont());
 
     SteadyClock clock(config.clockRate);
     RegistryFileStore registry(RegistryFileStore::defaultPath());
     StderrDebugOutput debugOutput;
     QtWindowHost window;
+    QtCanvas canvas;
+    QtTrayIcon trayIcon(window, folder / "icon");
+    QtPopupMenu popupMenu(folder / "icon");
+    QtTooltips tooltips(window);
     SingleInstanceLock lock(runtimeDir());
     DlLibraryLoader libraries;
 
@@ -75,6 +84,10 @@ int main(int argc, char** argv) {
     p.registry = &registry;
     p.window = &window;
     p.debugOutput = &debugOutput;
+    p.canvas = &canvas;
+    p.trayIcon = &trayIcon;
+    p.popupMenu = &popupMenu;
+    p.tooltips = &tooltips;
     p.libraries = &libraries;
 
     // The machine: simulated (driven through the control socket) or this computer.

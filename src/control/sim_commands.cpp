@@ -6,6 +6,7 @@
 #include "control/machine_commands.h"
 #include "control/monitor_commands.h"
 #include "control/power_event_commands.h"
+#include "control/shell_commands.h"
 #include "control/status_commands.h"
 #include "control/tray_commands.h"
 #include "control/ui_commands.h"
@@ -22,6 +23,7 @@ void addSimCommands(CommandRegistry& commands, SimBackend& backend, Platform& pl
     addPowerEventCommands(commands, platform);
     addStatusCommands(commands, backend.machine, platform);
     addDisplayCommands(commands, backend.display);
+    addShellCommands(commands, backend.shell);
 }
 
 }  // namespace nelvo

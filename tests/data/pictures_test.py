@@ -219,7 +219,7 @@ class ProgramFolderPictures(unittest.TestCase):
     def test_names_in_the_program_sources_exist(self):
         # The loaders name their files in the sources; each must be rendered
         # under exactly that name.
-        pattern = re.compile(r'"((?:image|img|icon)(?:\\\\|/)[^"\\/]+\.(?:png|bmp))"', re.I)
+        pattern = re.compile(r'"((?:image|img|icon)(?:\\\\|/)[^"\\/<>]+\.(?:png|bmp))"', re.I)
         names = set()
         for source in glob.glob(os.path.join(ROOT, "src", "**", "*.[ch]*"), recursive=True):
             with open(source, encoding="utf-8", errors="replace") as f:

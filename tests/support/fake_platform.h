@@ -14,6 +14,7 @@
 
 #include "platform/linux/dl_library_loader.h"
 #include "platform/ports/call_history.h"
+#include "platform/ports/canvas.h"
 #include "platform/ports/clock.h"
 #include "platform/ports/debug_output.h"
 #include "platform/ports/input_idle.h"
@@ -232,6 +233,25 @@ public:
         return *quitCode_;
     }
     void setWaitCursor(bool on) override { trace_.record(on ? "wait cursor" : "arrow cursor"); }
+    // The screen side of the window: the last picture presented is kept as
+    // its rows of width × 4 bytes.
+    void present(const CanvasTarget& frame) override {
+        trace_.record("present " + std::to_string(frame.width) + " " + std::to_string(frame.height));
+        presentedWidth = frame.width;
+        presentedHeight = frame.height;
+        presented.clear();
+        for (int y = 0; frame.pixels && y < frame.height; ++y) {
+            const uint8_t* row = frame.pixels + static_cast<size_t>(y) * frame.stride;
+            presented.insert(presented.end(), row, row + static_cast<size_t>(frame.width) * 4);
+        }
+    }
+    void trackMouseLeave() override { trace_.record("trackMouseLeave"); }
+    void setCapture() override { trace_.record("setCapture"); }
+    void releaseCapture() override { trace_.record("releaseCapture"); }
+    void startWindowDrag() override { trace_.record("startWindowDrag"); }
+    std::vector<uint8_t> presented;
+    int presentedWidth = 0;
+    int presentedHeight = 0;
 
     // Sends a message straight to the window, as the window system would.
     void dispatch(const WindowMessage& msg) {

@@ -11,6 +11,7 @@ std::unique_ptr<HostBackend> makeHostBackend(Platform& p) {
     p.processorTimes = &backend->processorTimes;
     p.processList = &backend->processList;
     p.batteryDevices = &backend->batteryDevices;
+    p.shell = &backend->shell;
     return backend;
 }
 

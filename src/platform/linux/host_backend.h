@@ -8,6 +8,7 @@
 #include "platform/linux/proc_stat_processor_times.h"
 #include "platform/linux/sysfs_battery_devices.h"
 #include "platform/linux/unavailable_vesk_backend.h"
+#include "platform/linux/xdg_open_shell.h"
 
 namespace nelvo {
 
@@ -19,6 +20,7 @@ struct HostBackend {
     ProcStatProcessorTimes processorTimes;
     ProcProcessList processList;
     SysfsBatteryDevices batteryDevices;
+    XdgOpenShell shell;
 };
 
 // Points the platform's machine ports at the host's adapters.

@@ -4,6 +4,7 @@ namespace nelvo {
 
 class BatteryDevices;
 class CallHistory;
+class Canvas;
 class Clock;
 class DebugOutput;
 class DisplayPower;
@@ -11,11 +12,15 @@ class InputIdle;
 class PowerStatusSource;
 class ProcessList;
 class ProcessorTimes;
+class PopupMenu;
 class ProgramFolder;
 class SettingsRegistry;
 class SharedLibraryLoader;
+class Shell;
 class SingleInstance;
 class SystemInfo;
+class Tooltips;
+class TrayIcon;
 class VeskBackend;
 class WindowHost;
 
@@ -38,6 +43,13 @@ struct Platform {
     DisplayPower* displayPower = nullptr;
     WindowHost* window = nullptr;
     DebugOutput* debugOutput = nullptr;
+    // The window's text, tray icon, menus and tooltips, and the desktop's
+    // document opener; null where there is none (callers test the pointer).
+    Canvas* canvas = nullptr;
+    TrayIcon* trayIcon = nullptr;
+    PopupMenu* popupMenu = nullptr;
+    Tooltips* tooltips = nullptr;
+    Shell* shell = nullptr;
     // Where the plug-in's calls are recorded; null when nobody listens.
     CallHistory* pluginCalls = nullptr;
 };

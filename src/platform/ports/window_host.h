@@ -4,6 +4,8 @@
 
 namespace nelvo {
 
+struct CanvasTarget;
+
 // Receives the messages of the main window on the window's thread.
 class WindowProcedure {
 public:
@@ -40,6 +42,26 @@ public:
     virtual int runMessageLoop() = 0;
     // Shows the busy cursor while a slow device switch runs.
     virtual void setWaitCursor(bool on) = 0;
+
+    // The window's mouse input reaches its procedure as WM_MOUSEMOVE,
+    // WM_LBUTTONDOWN/UP and WM_RBUTTONDOWN/UP, lParam mouseLParam(x, y) in
+    // client coordinates, wParam the MK_* buttons held (mouse_messages.h). A
+    // second press in quick succession is a press again, not a double click.
+
+    // Window thread: copies the finished picture to the screen in one
+    // operation and sizes the window to it.
+    virtual void present(const CanvasTarget& /*backBuffer*/) {}
+    // Window thread: one WM_MOUSELEAVE once the mouse leaves the window (at
+    // once when it is already outside); each request gives one.
+    virtual void trackMouseLeave() {}
+    // Window thread: the window keeps getting the mouse's messages outside its
+    // area until releaseCapture().
+    virtual void setCapture() {}
+    virtual void releaseCapture() {}
+    // Window thread, while handling a press: the window follows the mouse
+    // until the button is released (dragging by the background). The window
+    // gets no mouse messages of that drag.
+    virtual void startWindowDrag() {}
 };
 
 }  // namespace nelvo

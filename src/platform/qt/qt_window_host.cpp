@@ -3,22 +3,41 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+
+#include "platform/ports/canvas.h"
+#include "platform/ports/mouse_messages.h"
 
 namespace nelvo {
 
-// The dialog's window: frameless, never closed by the window system itself;
-// a close request (Alt+F4, the window manager's close) becomes the window
-// menu's close for the dialog to decide.
+// The dialog's window: frameless, with no taskbar entry (a tool window),
+// never closed by the window system itself; a close request (Alt+F4, the
+// window manager's close) becomes the window menu's close for the dialog to
+// decide. It shows the last picture presented, drawn in one piece, and
+// passes its mouse input to the host.
 class QtDialogWidget : public QWidget {
 public:
     explicit QtDialogWidget(QtWindowHost& host)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), host_(host) {
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), host_(host) {
         setWindowTitle(QStringLiteral("Nelvo"));
+        setMouseTracking(true);
+        // The picture covers every pixel: nothing is erased before it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void setFrame(QImage frame) {
+        frame_ = std::move(frame);
+        if (size() != frame_.size()) setFixedSize(frame_.size());
+        update();
     }
 
 protected:
@@ -26,9 +45,20 @@ protected:
         event->ignore();
         host_.postMessage({WM_SYSCOMMAND, SC_CLOSE, 0});
     }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (frame_.isNull()) painter.fillRect(rect(), palette().window());
+        else painter.drawImage(0, 0, frame_);
+    }
+    void mousePressEvent(QMouseEvent* event) override { host_.mouseInput(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { host_.mouseInput(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { host_.mouseInput(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { host_.mouseInput(event); }
+    void leaveEvent(QEvent*) override { host_.mouseLeft(); }
 
 private:
     QtWindowHost& host_;
+    QImage frame_;
 };
 
 QtWindowHost::QtWindowHost() = default;
@@ -38,6 +68,7 @@ void QtWindowHost::create(WindowProcedure* proc) {
     proc_ = proc;
     widget_ = std::make_unique<QtDialogWidget>(*this);
     widget_->installEventFilter(this);
+    emit widgetCreated(widget_.get());
 }
 
 void QtWindowHost::destroy() {
@@ -47,6 +78,7 @@ void QtWindowHost::destroy() {
         activeTimers_.clear();
     }
     proc_ = nullptr;
+    leaveRequested_ = pointerInside_ = pressingLeft_ = dragging_ = false;
     if (widget_) {
         widget_->removeEventFilter(this);
         widget_->hide();
@@ -176,6 +208,123 @@ void QtWindowHost::setWaitCursor(bool on) {
 }
 
 QWidget* QtWindowHost::widget() const { return widget_.get(); }
+
+void QtWindowHost::present(const CanvasTarget& backBuffer) {
+    if (!backBuffer.pixels || backBuffer.width <= 0 || backBuffer.height <= 0 ||
+        backBuffer.stride < backBuffer.width * 4) {
+        return;
+    }
+    // A copy, as the screen holds one: the caller goes on drawing into its
+    // buffer. The screen shows colour only, as a copy to a window does, so
+    // the alpha bytes become opaque.
+    QImage frame(backBuffer.width, backBuffer.height, QImage::Format_RGB32);
+    for (int y = 0; y < backBuffer.height; ++y) {
+        uchar* row = frame.scanLine(y);
+        std::memcpy(row, backBuffer.pixels + static_cast<size_t>(y) * backBuffer.stride,
+                    static_cast<size_t>(backBuffer.width) * 4);
+        for (int x = 0; x < backBuffer.width; ++x) row[x * 4 + 3] = 0xFF;
+    }
+    onGuiThread([this, frame = std::move(frame)]() mutable {
+        if (widget_) widget_->setFrame(std::move(frame));
+    });
+}
+
+void QtWindowHost::trackMouseLeave() {
+    if (!widget_) return;
+    if (pointerInside_ || widget_->underMouse()) {
+        leaveRequested_ = true;
+    } else {
+        // Already outside: the leave is reported at once.
+        leaveRequested_ = false;
+        postMessage({WM_MOUSELEAVE, 0, 0});
+    }
+}
+
+void QtWindowHost::mouseLeft() {
+    pointerInside_ = false;
+    if (!leaveRequested_) return;
+    leaveRequested_ = false;
+    dispatch({WM_MOUSELEAVE, 0, 0});
+}
+
+void QtWindowHost::setCapture() {
+    if (widget_ && widget_->isVisible()) widget_->grabMouse();
+}
+
+void QtWindowHost::releaseCapture() {
+    if (widget_ && QWidget::mouseGrabber() == widget_.get()) widget_->releaseMouse();
+}
+
+void QtWindowHost::startWindowDrag() {
+    if (!widget_ || !pressingLeft_) return;
+    releaseCapture();
+    // The window manager moves the window where it can; otherwise the window
+    // follows the pointer's moves until the button is released.
+    QWindow* window = widget_->windowHandle();
+    if (window && window->startSystemMove()) {
+        pressingLeft_ = false;
+        return;
+    }
+    dragging_ = true;
+    dragStartPos_ = widget_->pos();
+}
+
+bool QtWindowHost::followDrag(QMouseEvent* event) {
+    if (!dragging_) return false;
+    const QPoint delta = event->globalPosition().toPoint() - pressGlobal_;
+    widget_->move(dragStartPos_ + delta);
+    if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        pressingLeft_ = false;
+    }
+    return true;
+}
+
+void QtWindowHost::mouseInput(QMouseEvent* event) {
+    if (followDrag(event)) return;
+    pointerInside_ = widget_ && widget_->rect().contains(event->position().toPoint());
+    const Qt::MouseButton button = event->button();
+    uint32_t message = 0;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        message = WM_MOUSEMOVE;
+        break;
+    // The second press of a double click is a press: the window asks for no
+    // double clicks.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        message = button == Qt::LeftButton     ? uint32_t{WM_LBUTTONDOWN}
+                  : button == Qt::RightButton  ? uint32_t{WM_RBUTTONDOWN}
+                  : button == Qt::MiddleButton ? uint32_t{WM_MBUTTONDOWN}
+                                               : 0u;
+        break;
+    case QEvent::MouseButtonRelease:
+        message = button == Qt::LeftButton     ? uint32_t{WM_LBUTTONUP}
+                  : button == Qt::RightButton  ? uint32_t{WM_RBUTTONUP}
+                  : button == Qt::MiddleButton ? uint32_t{WM_MBUTTONUP}
+                                               : 0u;
+        break;
+    default:
+        break;
+    }
+    if (!message) return;
+    if (message == WM_LBUTTONDOWN) {
+        pressingLeft_ = true;
+        pressGlobal_ = event->globalPosition().toPoint();
+    } else if (message == WM_LBUTTONUP) {
+        pressingLeft_ = false;
+    }
+    // The buttons still held after this event, as the message reports them.
+    const Qt::MouseButtons held = event->buttons();
+    uintptr_t keys = 0;
+    if (held & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (held & Qt::RightButton) keys |= MK_RBUTTON;
+    if (held & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (event->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    const QPoint at = event->position().toPoint();
+    dispatch({message, keys, mouseLParam(at.x(), at.y())});
+}
 
 bool QtWindowHost::eventFilter(QObject* watched, QEvent* event) {
     if (proc_ && watched == widget_.get() && event->type() == QEvent::KeyPress) {

@@ -1,6 +1,8 @@
 #pragma once
 // The main window on Qt: a hidden frameless widget whose messages, timers and
 // key presses reach the dialog on the window's (GUI) thread.
+#include <QImage>
+#include <QPoint>
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -11,6 +13,7 @@
 #include "platform/ports/window_host.h"
 #include "platform/qt/gui_thread_queue.h"
 
+class QMouseEvent;
 class QTimer;
 
 namespace nelvo {
@@ -36,14 +39,29 @@ public:
     void postQuitMessage(int exitCode) override;
     int runMessageLoop() override;
     void setWaitCursor(bool on) override;
+    void present(const CanvasTarget& backBuffer) override;
+    void trackMouseLeave() override;
+    void setCapture() override;
+    void releaseCapture() override;
+    void startWindowDrag() override;
 
     QWidget* widget() const;
+
+    // The window's mouse input, from its widget.
+    void mouseInput(QMouseEvent* event);
+    void mouseLeft();
+
+signals:
+    // create() made a new window widget.
+    void widgetCreated(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void dispatch(const WindowMessage& msg);
+    // Follows the mouse while the window is dragged by hand; true while it is.
+    bool followDrag(QMouseEvent* event);
     // Runs `fn` now on the GUI thread, or queues it there from another thread.
     void onGuiThread(std::function<void()> fn);
 
@@ -54,6 +72,14 @@ private:
     std::mutex timersMutex_;
     std::set<int> activeTimers_;  // what setTimer/killTimer asked for, from any thread
     std::atomic<bool> loopEnded_{false};
+
+    // Mouse state, GUI thread only.
+    bool leaveRequested_ = false;
+    bool pointerInside_ = false;   // the last mouse message was inside the window
+    bool pressingLeft_ = false;    // the left button is down in the window
+    QPoint pressGlobal_;           // where it went down, screen coordinates
+    bool dragging_ = false;        // moving the window by hand, without the window manager
+    QPoint dragStartPos_;          // the window's position when the drag began
 };
 
 }  // namespace nelvo

@@ -19,6 +19,7 @@ std::unique_ptr<SimBackend> makeSimBackend(const MachineConfig& config, Clock& c
     p.processList = &backend->processes;
     p.batteryDevices = &backend->battery;
     p.pluginCalls = &backend->pluginCalls;
+    p.shell = &backend->shell;
     return backend;
 }
 

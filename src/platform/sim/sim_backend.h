@@ -10,6 +10,7 @@
 #include "platform/sim/sim_load.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_shell.h"
 
 namespace nelvo {
 
@@ -25,12 +26,13 @@ struct SimBackend {
     SimBatteryDevices battery;
     SimProcesses processes;
     CallHistory pluginCalls;
+    SimShell shell;
 };
 
 // Builds the simulated machine described by `config` and points the
 // platform's machine ports at it (system facts, power status, input idleness,
 // the hardware-access library, processors, display, processes, battery and
-// the plug-in's call record). The clock, registry, window and the other
+// the plug-in's call record, the document opener). The clock, registry, window and the other
 // ports that do not depend on the machine stay the caller's.
 std::unique_ptr<SimBackend> makeSimBackend(const MachineConfig& config, Clock& clock,
                                            const std::filesystem::path& programFolder, Platform& platform);

@@ -1,0 +1,199 @@
+// The main window's screen side: mouse input reaches the window procedure as
+// the window's mouse messages, and a presented picture is what the window shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/ports/canvas.h"
+#include "platform/ports/mouse_messages.h"
+#include "platform/qt/qt_window_host.h"
+
+namespace nelvo {
+namespace {
+
+class RecordingProcedure : public WindowProcedure {
+public:
+    bool preTranslateMessage(const WindowMessage&) override { return false; }
+    intptr_t windowProc(const WindowMessage& msg) override {
+        received.push_back(msg);
+        if (onMessage) onMessage(msg);
+        return 0;
+    }
+    std::vector<WindowMessage> received;
+    std::function<void(const WindowMessage&)> onMessage;
+};
+
+class QtWindowInputTest : public ::testing::Test {
+protected:
+    QtWindowInputTest() {
+        host.create(&proc);
+        host.resize(120, 80);
+        host.widget()->move(100, 100);
+        host.show(true);
+    }
+    ~QtWindowInputTest() override { host.destroy(); }
+
+    // Sends a mouse event at client point `at` as the window system would.
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* w = host.widget();
+        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, keys);
+        QApplication::sendEvent(w, &event);
+    }
+    // Runs the loop until the messages posted so far are handled.
+    void handlePosted() {
+        host.postQuitMessage(0);
+        host.runMessageLoop();
+    }
+
+    RecordingProcedure proc;
+    QtWindowHost host;
+};
+
+TEST_F(QtWindowInputTest, MouseInputArrivesAsTheWindowsMouseMessages) {
+    struct Case {
+        const char* what;
+        QEvent::Type type;
+        QPoint at;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;  // after the event
+        Qt::KeyboardModifiers keys;
+        uint32_t message;
+        uintptr_t wParam;
+    };
+    const Case cases[] = {
+        {"move", QEvent::MouseMove, {5, 7}, Qt::NoButton, Qt::NoButton, Qt::NoModifier, WM_MOUSEMOVE, 0},
+        {"left press", QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+         WM_LBUTTONDOWN, MK_LBUTTON},
+        {"drag", QEvent::MouseMove, {119, 79}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, WM_MOUSEMOVE,
+         MK_LBUTTON},
+        {"left release", QEvent::MouseButtonRelease, {11, 21}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+         WM_LBUTTONUP, 0},
+        {"second press of a double click", QEvent::MouseButtonDblClick, {11, 21}, Qt::LeftButton,
+         Qt::LeftButton, Qt::NoModifier, WM_LBUTTONDOWN, MK_LBUTTON},
+        {"right press with shift and control", QEvent::MouseButtonPress, {30, 40}, Qt::RightButton,
+         Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, WM_RBUTTONDOWN,
+         MK_RBUTTON | MK_SHIFT | MK_CONTROL},
+        {"right release", QEvent::MouseButtonRelease, {30, 40}, Qt::RightButton, Qt::NoButton, Qt::NoModifier,
+         WM_RBUTTONUP, 0},
+        // Captured moves left of and above the window carry negative coordinates.
+        {"outside while captured", QEvent::MouseMove, {-3, -40}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier,
+         WM_MOUSEMOVE, MK_LBUTTON},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        proc.received.clear();
+        mouse(c.type, c.at, c.button, c.held, c.keys);
+        ASSERT_EQ(proc.received.size(), 1u);
+        const WindowMessage& m = proc.received[0];
+        EXPECT_EQ(m.message, c.message);
+        EXPECT_EQ(m.wParam, c.wParam);
+        EXPECT_EQ(mouseX(m.lParam), c.at.x());
+        EXPECT_EQ(mouseY(m.lParam), c.at.y());
+    }
+}
+
+// Each request gives one WM_MOUSELEAVE: when the mouse leaves, or at once
+// when it is already outside.
+TEST_F(QtWindowInputTest, MouseLeaveIsReportedOncePerRequest) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(host.widget(), &leave);
+    handlePosted();
+    EXPECT_TRUE(proc.received.empty()) << "no leave without a request";
+
+    mouse(QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+    host.trackMouseLeave();
+    proc.received.clear();
+    QApplication::sendEvent(host.widget(), &leave);
+    QApplication::sendEvent(host.widget(), &leave);
+    ASSERT_EQ(proc.received.size(), 1u);
+    EXPECT_EQ(proc.received[0].message, uint32_t{WM_MOUSELEAVE});
+
+    // The mouse is outside now: the next request is answered at once.
+    proc.received.clear();
+    host.trackMouseLeave();
+    handlePosted();
+    ASSERT_EQ(proc.received.size(), 1u);
+    EXPECT_EQ(proc.received[0].message, uint32_t{WM_MOUSELEAVE});
+}
+
+// A press the window answers by dragging: the window follows the pointer
+// until the release, and the drag's moves and release are not the window's
+// input (where the window manager cannot move it, as offscreen).
+TEST_F(QtWindowInputTest, DraggingByTheBackgroundMovesTheWindowWithThePointer) {
+    proc.onMessage = [this](const WindowMessage& m) {
+        if (m.message == WM_LBUTTONDOWN) host.startWindowDrag();
+    };
+    const QPoint start = host.widget()->pos();
+    mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    proc.onMessage = nullptr;
+    // Moves are given relative to the window's place when the drag began.
+    QWidget* w = host.widget();
+    auto moveTo = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    const QPoint pressedAt = start + QPoint(10, 10);
+    moveTo(QEvent::MouseMove, pressedAt + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w->pos(), start + QPoint(40, 25));
+    moveTo(QEvent::MouseButtonRelease, pressedAt + QPoint(-15, 5), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w->pos(), start + QPoint(-15, 5));
+    ASSERT_EQ(proc.received.size(), 1u) << "only the press reached the window";
+
+    // After the release the window's input is its own again.
+    mouse(QEvent::MouseMove, {3, 4}, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w->pos(), start + QPoint(-15, 5));
+    ASSERT_EQ(proc.received.size(), 2u);
+    EXPECT_EQ(proc.received[1].message, uint32_t{WM_MOUSEMOVE});
+}
+
+TEST_F(QtWindowInputTest, NoDragWithoutAPressInTheWindow) {
+    const QPoint start = host.widget()->pos();
+    host.startWindowDrag();
+    mouse(QEvent::MouseMove, {50, 50}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(host.widget()->pos(), start);
+    ASSERT_EQ(proc.received.size(), 1u);
+    EXPECT_EQ(proc.received[0].message, uint32_t{WM_MOUSEMOVE});
+}
+
+// The window shows the presented picture at its size, colour only (as a copy
+// to the screen), and keeps its own copy: drawing on in the buffer does not
+// change the screen until the next present.
+TEST_F(QtWindowInputTest, PresentShowsTheBackBufferInOneCopy) {
+    constexpr int kW = 40, kH = 30, kStride = kW * 4 + 4;
+    std::vector<uint8_t> pixels(kStride * kH);
+    auto set = [&](int x, int y, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+        uint8_t* p = &pixels[y * kStride + x * 4];
+        p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+    };
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (x < kW / 2) set(x, y, 0x30, 0x60, 0x90, 0xFF);      // left: RGB(0x90, 0x60, 0x30)
+            else if (y < kH / 2) set(x, y, 0xFF, 0x00, 0x00, 0xFF);  // top right: blue
+            else set(x, y, 0x00, 0xC0, 0x00, 0x00);                  // bottom right: green, alpha 0
+        }
+    }
+    host.present({pixels.data(), kW, kH, kStride});
+    std::fill(pixels.begin(), pixels.end(), uint8_t{0});  // the program draws its next picture
+
+    QWidget* w = host.widget();
+    EXPECT_EQ(w->size(), QSize(kW, kH));
+    const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(kW, kH));
+    EXPECT_EQ(shown.pixel(3, 3), qRgb(0x90, 0x60, 0x30));
+    EXPECT_EQ(shown.pixel(kW / 2 - 1, kH - 1), qRgb(0x90, 0x60, 0x30));
+    EXPECT_EQ(shown.pixel(kW - 1, 0), qRgb(0x00, 0x00, 0xFF));
+    EXPECT_EQ(shown.pixel(kW - 1, kH - 1), qRgb(0x00, 0xC0, 0x00));
+}
+
+}  // namespace
+}  // namespace nelvo
