@@ -2,6 +2,8 @@
 // beside the program, then runs the application object.
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "platform/linux/unavailable_vesk_backend.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
+#include "platform/qt/notification_area.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/sim/control_server.h"
 #include "platform/sim/display_commands.h"
@@ -59,6 +62,16 @@ private:
     std::function<void()> onAcquired_;
 };
 
+bool hasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], wanted) == 0) return true;
+    }
+    return false;
+}
+
+// How long a start at login waits for the session's notification area.
+constexpr int kAutostartTrayWaitSeconds = 60;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +90,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    // The only argument looked at: started at login (the autostart entry),
+    // the panel holding the notification area may come up after us.
+    if (hasArgument(argc, argv, "--autostart") && !waitForNotificationArea(kAutostartTrayWaitSeconds)) {
+        std::fprintf(stderr, "Nelvo: no notification area found; starting without it\n");
+    }
 
     SteadyClock clock(config.clockRate);
     RegistryFileStore registry(RegistryFileStore::defaultPath());
