@@ -1,6 +1,8 @@
 // Nelvo: the composition root. Chooses the platform adapters from machine.ini
 // beside the program, then runs the application object.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tooltips.h"
 #include "platform/qt/qt_tray_icon.h"
+#include "platform/qt/notification_area.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/sim/machine_config.h"
 #include "platform/sim/sim_backend.h"
@@ -47,6 +50,16 @@ private:
     std::function<void()> onAcquired_;
 };
 
+bool hasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], wanted) == 0) return true;
+    }
+    return false;
+}
+
+// How long a start at login waits for the session's notification area.
+constexpr int kAutostartTrayWaitSeconds = 60;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +79,11 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The dialog font at its pixel size, whatever the screen's resolution.
     QApplication::setFont(qtDialogFont());
+    // The only argument looked at: started at login (the autostart entry),
+    // the panel holding the notification area may come up after us.
+    if (hasArgument(argc, argv, "--autostart") && !waitForNotificationArea(kAutostartTrayWaitSeconds)) {
+        std::fprintf(stderr, "Nelvo: no notification area found; starting without it\n");
+    }
 
     SteadyClock clock(config.clockRate);
     RegistryFileStore registry(RegistryFileStore::defaultPath());
