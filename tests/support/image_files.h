@@ -29,7 +29,7 @@ struct PngSpec {
 // A spec of that size and layout with no rows yet.
 PngSpec pngSpec(uint32_t width, uint32_t height, int colorType, int bitDepth);
 
-// The PNG file of the spec; empty if libpng refused it.
+// The PNG file these settings describe; empty if libpng refused it.
 Bytes writePng(const PngSpec& spec);
 
 // Rewrites the width and height of a PNG's header chunk and its checksum.
