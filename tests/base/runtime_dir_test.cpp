@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/runtime_dir.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -19,16 +20,11 @@ namespace fs = std::filesystem;
 class RuntimeDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nelvo-rtdir-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
     }
     void TearDown() override {
         if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(base_, ec);
     }
     static mode_t modeOf(const fs::path& p) {
         struct stat st {};
@@ -36,7 +32,8 @@ protected:
         return st.st_mode & 07777;
     }
 
-    fs::path base_;
+    test::TempFolder temp_{"rtdir"};
+    const fs::path& base_ = temp_.path();
     std::optional<std::string> saved_;
 };
 

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/ports/platform.h"
-#include "support/log_fakes.h"
+#include "platform/sim/virtual_clock.h"
+#include "support/fake_debug_output.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -29,13 +31,13 @@ protected:
         fakes_.clock = &clock_;
         fakes_.debugOutput = &debug_;
         setPlatform(&fakes_);
-        clock_.set(9, 5, 7);
+        clock_.setLocalTime({9, 5, 7});
     }
     void TearDown() override { setPlatform(previous_); }
 
-    test::LogScopedTempDir dir_;
-    test::LogFakeClock clock_;
-    test::LogRecordingDebugOutput debug_;
+    test::TempFolder dir_{"log", test::TempFolder::Enter::Yes};
+    VirtualClock clock_;
+    test::FakeDebugOutput debug_;
     Platform fakes_;
     Platform* previous_ = nullptr;
 };
@@ -50,7 +52,7 @@ TEST_F(WriteLogTest, AppendsLinesInCallOrder) {
     { std::ofstream("tamber.log", std::ios::binary) << "earlier\r\n"; }
     WriteLog(u"OnWMINotify wParam =%d ", 3);
     WriteLog(u"monitor start");  // same second: same stamp
-    clock_.set(23, 59, 59);
+    clock_.setLocalTime({23, 59, 59});
     WriteLog(u"KB_TP not change");
     EXPECT_EQ(readLog(),
               "earlier\r\n"

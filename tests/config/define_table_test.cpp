@@ -1,5 +1,6 @@
 // The control-name table: the raw 16-bit "#define" scan and its limits.
 #include "config/define_table.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -106,11 +107,8 @@ TEST(DefineTable, ANameLongerThan127CharactersIsSkippedWhole) {
 }
 
 TEST(DefineTable, LoadsSettingDefineIniFromTheProgramFolder) {
-    std::string pattern = (fs::temp_directory_path() / "nelvo-define-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
+    const test::TempFolder temp("define", test::TempFolder::Enter::Yes);
+    const fs::path& folder = temp.path();
 
     loadDefineTable();
     EXPECT_TRUE(defineTable().entries().empty()) << "a missing file leaves the table empty";
@@ -125,9 +123,6 @@ TEST(DefineTable, LoadsSettingDefineIniFromTheProgramFolder) {
     fs::remove(folder / "Setting" / "define.ini");
     loadDefineTable();
     EXPECT_TRUE(defineTable().entries().empty());
-
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 
 }  // namespace

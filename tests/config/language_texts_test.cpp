@@ -18,6 +18,7 @@
 #include "config/profile_file.h"
 #include "platform/ports/platform.h"
 #include "support/fake_platform.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -48,17 +49,10 @@ protected:
         resetGlobalState();
         platform_.systemInfo = &system_;
         setPlatform(&platform_);
-        std::string pattern = (fs::temp_directory_path() / "nelvo-language-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         fs::create_directory(folder_ / "Language");
         fs::create_directory(folder_ / "Setting");
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
         setPlatform(nullptr);
         resetGlobalState();
         loadDefineTable();  // leaves the program's table empty for other tests
@@ -75,8 +69,8 @@ protected:
 
     test::FakeSystemInfo system_;
     Platform platform_;
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder temp_{"language", test::TempFolder::Enter::Yes};
+    const fs::path& folder_ = temp_.path();
 };
 
 constexpr char kLanguageIni[] =

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/global_state.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -21,16 +22,9 @@ class OptionsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGlobalState();
-        std::string pattern = (fs::temp_directory_path() / "nelvo-options-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         fs::create_directory(folder_ / "Setting");
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
         resetGlobalState();
     }
     void writeOptions(const std::string& name, const std::string& text) {
@@ -44,8 +38,8 @@ protected:
         readOptionsFile();
     }
 
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder temp_{"options", test::TempFolder::Enter::Yes};
+    const fs::path& folder_ = temp_.path();
 };
 
 TEST_F(OptionsFileTest, FileNamesFollowTheSeriesNumber) {

@@ -1,6 +1,7 @@
 #include "config/profile_file.h"
 
 #include "config/data_path.h"
+#include "support/temp_folder.h"
 
 #include <grp.h>
 #include <stdlib.h>
@@ -120,19 +121,12 @@ std::optional<bool> asOrdinaryUser(const std::function<bool()>& action) {
 class ProfileFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nelvo-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         // Reachable by the unprivileged child of asOrdinaryUser.
         fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-    fs::path folder_;
+    test::TempFolder temp_{"profile"};
+    const fs::path& folder_ = temp_.path();
 };
 
 // ---------------------------------------------------------------- reading
@@ -428,34 +422,37 @@ TEST_F(ProfileFileTest, RefusedWritesLeaveTheFileAsItWas) {
     EXPECT_EQ(namesIn(folder_), std::set<std::string>{"Language.ini"});
 }
 
-TEST_F(ProfileFileTest, WriteFailsInAReadOnlyFolderAndLeavesTheFile) {
-    const fs::path file = folder_ / "Language.ini";
-    const std::string before = "[Language]\r\ndefault=0409\r\n";
-    writeBytes(file, before);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read);
-    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+// An ordinary user cannot replace the file: the folder is read-only, or the
+// file is write-protected in a writable folder. The file stays as it was and
+// no temporary file is left beside it.
+TEST_F(ProfileFileTest, WriteFailsWhereTheUserMayNotWriteAndLeavesTheFile) {
+    struct Case {
+        const char* name;
+        fs::perms file;
+        fs::perms folder;
+    };
+    const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const Case cases[] = {
+        {"read-only folder", readable | fs::perms::owner_write,
+         readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec},
+        {"write-protected file", readable, fs::perms::all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(folder_, fs::perms::all);
+        const fs::path file = folder_ / "Language.ini";
+        const std::string before = "[Language]\r\ndefault=0409\r\n";
+        fs::remove(file);
+        writeBytes(file, before);
+        fs::permissions(file, c.file);
+        fs::permissions(folder_, c.folder);
 
-    const auto written = asOrdinaryUser([&] { return writeProfileString(file, u"Language", u"default", u"0416"); });
-    if (!written) GTEST_SKIP() << "cannot run as an ordinary user here";
-    EXPECT_FALSE(*written);
-    EXPECT_EQ(readBytes(file), before);
-    EXPECT_EQ(namesIn(folder_), std::set<std::string>{"Language.ini"});
-}
-
-TEST_F(ProfileFileTest, WriteFailsOnAWriteProtectedFileInAWritableFolder) {
-    const fs::path file = folder_ / "Language.ini";
-    const std::string before = "[Language]\r\ndefault=0409\r\n";
-    writeBytes(file, before);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(folder_, fs::perms::all);
-
-    const auto written = asOrdinaryUser([&] { return writeProfileString(file, u"Language", u"default", u"0416"); });
-    if (!written) GTEST_SKIP() << "cannot run as an ordinary user here";
-    EXPECT_FALSE(*written);
-    EXPECT_EQ(readBytes(file), before);
-    EXPECT_EQ(namesIn(folder_), std::set<std::string>{"Language.ini"});
+        const auto written = asOrdinaryUser([&] { return writeProfileString(file, u"Language", u"default", u"0416"); });
+        if (!written) GTEST_SKIP() << "cannot run as an ordinary user here";
+        EXPECT_FALSE(*written);
+        EXPECT_EQ(readBytes(file), before);
+        EXPECT_EQ(namesIn(folder_), std::set<std::string>{"Language.ini"});
+    }
 }
 
 // ---------------------------------------------------------------- data paths

@@ -16,7 +16,8 @@
 #include "base/global_state.h"
 #include "platform/ports/debug_output.h"
 #include "platform/ports/platform.h"
-#include "support/log_fakes.h"
+#include "support/fake_debug_output.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -25,20 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-
-// Debugger output, each line with the answers stored at the moment it was written.
-class SnapshotDebugOutput : public DebugOutput {
-public:
-    struct Line {
-        std::u16string text;
-        int32_t checkSeries;
-        int32_t audio;
-    };
-    void write(std::u16string_view text) override {
-        lines.push_back({std::u16string(text), globalState.checkSeries, globalState.Audio});
-    }
-    std::vector<Line> lines;
-};
 
 // A chunk of Lua source compiled to the precompiled form.
 std::string precompiled(const char* source) {
@@ -62,6 +49,10 @@ protected:
     void SetUp() override {
         resetGlobalState();
         previous_ = &platform();
+        // Each debugger line with the answers stored at the moment it was written.
+        debug_.onWrite = [this](std::u16string_view text) {
+            debugLines_.push_back({std::u16string(text), globalState.checkSeries, globalState.Audio});
+        };
         fakes_.debugOutput = &debug_;
         setPlatform(&fakes_);
         fs::create_directory("Setting");
@@ -73,14 +64,18 @@ protected:
         resetGlobalState();
     }
 
-    static void write(const fs::path& file, std::string_view text) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    }
-    static void writeInit(std::string_view text) { write("Setting/init.lua", text); }
+    void write(const fs::path& file, std::string_view text) { dir_.write(file, text); }
+    void writeInit(std::string_view text) { write("Setting/init.lua", text); }
     static std::u16string version() { return globalState.PWMversion; }
 
-    test::LogScopedTempDir dir_;
-    SnapshotDebugOutput debug_;
+    test::TempFolder dir_{"series", test::TempFolder::Enter::Yes};
+    struct DebugLine {
+        std::u16string text;
+        int32_t checkSeries;
+        int32_t audio;
+    };
+    test::FakeDebugOutput debug_;
+    std::vector<DebugLine> debugLines_;
     Platform fakes_;
     Platform* previous_ = nullptr;
 };
@@ -175,10 +170,10 @@ TEST_F(SeriesScriptTest, GroupScriptRunsInsideTheLoadGroupDataCall) {
     write("Setting/g.lua", "Audio(1)\nstop_here()\n");
     writeInit("checkSeries(1)\nLoadGroupData(\"Setting/g.lua\")\ncheckSeries(2)\n");
     runSeriesScript();
-    ASSERT_FALSE(debug_.lines.empty());
-    EXPECT_NE(debug_.lines[0].text.find(u"Setting/g.lua"), std::u16string::npos);
-    EXPECT_EQ(debug_.lines[0].checkSeries, 1);
-    EXPECT_EQ(debug_.lines[0].audio, 1);
+    ASSERT_FALSE(debugLines_.empty());
+    EXPECT_NE(debugLines_[0].text.find(u"Setting/g.lua"), std::u16string::npos);
+    EXPECT_EQ(debugLines_[0].checkSeries, 1);
+    EXPECT_EQ(debugLines_[0].audio, 1);
     EXPECT_EQ(globalState.checkSeries, 2);
     EXPECT_EQ(globalState.Audio, 1);
 }
@@ -199,7 +194,7 @@ TEST_F(SeriesScriptTest, LoadGroupDataReturnsItsArgumentAndLoadsOnlyAText) {
     EXPECT_EQ(globalState.Audio, 1);
     // Only the missing file failed; the calls without a text loaded nothing.
     EXPECT_NE(lastScriptError().find("cannot open Setting/none.lua"), std::string::npos);
-    EXPECT_EQ(debug_.lines.size(), 1u);
+    EXPECT_EQ(debugLines_.size(), 1u);
 }
 
 TEST_F(SeriesScriptTest, FailuresKeepWhatRanAndStartUpGoesOn) {
@@ -231,7 +226,7 @@ TEST_F(SeriesScriptTest, FailuresKeepWhatRanAndStartUpGoesOn) {
         SCOPED_TRACE(c.name);
         resetGlobalState();
         globalState.Audio = 7;
-        debug_.lines.clear();
+        debugLines_.clear();
         fs::remove("Setting/init.lua");
         if (c.init != nullptr) writeInit(c.init);
         runSeriesScript();
@@ -240,8 +235,8 @@ TEST_F(SeriesScriptTest, FailuresKeepWhatRanAndStartUpGoesOn) {
         EXPECT_EQ(globalState.Audio, c.audio);
         EXPECT_NE(lastScriptError().find(c.error), std::string::npos) << lastScriptError();
         // The reason goes to the debugger output only.
-        ASSERT_EQ(debug_.lines.size(), 1u);
-        EXPECT_NE(debug_.lines[0].text.find(u"failed: "), std::u16string::npos);
+        ASSERT_EQ(debugLines_.size(), 1u);
+        EXPECT_NE(debugLines_[0].text.find(u"failed: "), std::u16string::npos);
         EXPECT_FALSE(fs::exists("tamber.log"));
     }
 }

@@ -13,6 +13,7 @@
 #include "config/options_file.h"
 #include "platform/ports/platform.h"
 #include "support/memory_registry.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -40,16 +41,9 @@ protected:
         resetGlobalState();
         platform_.registry = &registry_;
         setPlatform(&platform_);
-        std::string pattern = (fs::temp_directory_path() / "nelvo-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         fs::create_directory(folder_ / "Setting");
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
         setPlatform(nullptr);
         resetGlobalState();
     }
@@ -74,8 +68,8 @@ protected:
 
     MemoryRegistry registry_;
     Platform platform_;
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder temp_{"settings", test::TempFolder::Enter::Yes};
+    const fs::path& folder_ = temp_.path();
 };
 
 TEST_F(SettingsStoreTest, ReadSettingGivesMinusOneForMissingOrLongValues) {

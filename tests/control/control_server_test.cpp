@@ -18,6 +18,7 @@
 
 #include "base/runtime_dir.h"
 #include "control/control_server.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -150,9 +151,6 @@ private:
 class ControlServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nelvo-ctl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         path_ = runtimeDir() / "nelvo-sim.sock";
@@ -170,11 +168,11 @@ protected:
         server_.stop();
         if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
-    fs::path dir_, path_;
+    test::TempFolder temp_{"ctl"};
+    const fs::path& dir_ = temp_.path();
+    fs::path path_;
     std::optional<std::string> saved_;
     ControlServer server_;
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,41 +7,19 @@
 #include "control/machine_commands.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
-#include "platform/ports/window_host.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/fake_window_host.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// Keeps the posted messages; nothing else of a window is needed here.
-class PostRecordingWindow : public WindowHost {
-public:
-    void create(WindowProcedure*) override {}
-    void destroy() override {}
-    void show(bool) override {}
-    void resize(int, int) override {}
-    void setTimer(int, uint32_t) override {}
-    void killTimer(int) override {}
-    bool timerActive(int) override { return false; }
-    void postMessage(const WindowMessage& msg) override {
-        std::lock_guard lock(mutex);
-        posted.push_back(msg);
-    }
-    bool invokeAndWait(const std::function<void()>&) override { return false; }
-    void postQuitMessage(int) override {}
-    int runMessageLoop() override { return 0; }
-    void setWaitCursor(bool) override {}
-
-    std::mutex mutex;
-    std::vector<WindowMessage> posted;
-};
-
 class MachineCommandsTest : public ::testing::Test {
 protected:
-    MachineCommandsTest() : machine(config(), clock, ::testing::TempDir()) {
+    MachineCommandsTest() : machine(config(), clock, folder.path()) {
         addMachineCommands(commands, machine, platform);
     }
     static MachineConfig config() {
@@ -66,6 +43,7 @@ protected:
         return r.error.value_or("");
     }
 
+    test::TempFolder folder{"machine-commands"};
     VirtualClock clock{0};
     SimMachine machine;
     Platform platform;
@@ -180,14 +158,16 @@ TEST_F(MachineCommandsTest, InputMovesTheIdleClock) {
 
 TEST_F(MachineCommandsTest, QuitAndEndSessionPostToTheWindow) {
     EXPECT_EQ(error("quit"), "quit: there is no window");
-    PostRecordingWindow window;
+    test::FakeWindowHost window;
+    window.loopEnded = true;  // nothing here runs on the window's thread
     platform.window = &window;
     ok("quit");
     ok("end-session");
-    ASSERT_EQ(window.posted.size(), 2u);
-    EXPECT_EQ(window.posted[0].message, WM_CLOSE);
-    EXPECT_EQ(window.posted[1].message, WM_ENDSESSION);
-    EXPECT_EQ(window.posted[1].wParam, 1u);
+    const std::vector<WindowMessage> posted = window.posted();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
+    EXPECT_EQ(posted[1].message, WM_ENDSESSION);
+    EXPECT_EQ(posted[1].wParam, 1u);
 }
 
 }  // namespace

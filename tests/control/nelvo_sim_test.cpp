@@ -14,6 +14,7 @@
 
 #include "base/runtime_dir.h"
 #include "control/control_server.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -89,9 +90,6 @@ SimRun runNelvoSim(const std::vector<std::string>& args, const std::string& inpu
 class NelvoSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nelvo-sim-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         server_.addCommand("echo", [](const CommandArgs& args) { return CommandResult::ok(args); });
@@ -101,30 +99,35 @@ protected:
         server_.stop();
         if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     void start() { ASSERT_TRUE(server_.start(runtimeDir() / "nelvo-sim.sock")); }
 
-    fs::path dir_;
+    test::TempFolder temp_{"sim"};
+    const fs::path& dir_ = temp_.path();
     std::optional<std::string> saved_;
     ControlServer server_;
 };
 
-TEST_F(NelvoSimTest, ArgumentsAreOneCommandAndOkExitsZero) {
+// The arguments are one command; its answer goes to standard output and exits
+// zero, an error goes to standard error and exits one.
+TEST_F(NelvoSimTest, ArgumentsAreOneCommandWhoseAnswerGivesTheExitCode) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"echo", "a", "b"}, 0, "a\nb\n", ""},
+        {{"xyz"}, 1, "", "error: unknown command 'xyz'\n"},
+    };
     start();
-    SimRun r = runNelvoSim({"echo", "a", "b"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "a\nb\n");
-    EXPECT_EQ(r.err, "");
-}
-
-TEST_F(NelvoSimTest, AnErrorAnswerExitsOneAndGoesToStandardError) {
-    start();
-    SimRun r = runNelvoSim({"xyz"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "error: unknown command 'xyz'\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        SimRun r = runNelvoSim(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST_F(NelvoSimTest, StandardInputLinesAreCommandsInTurn) {

@@ -8,38 +8,18 @@
 #include "base/global_state.h"
 #include "control/command_registry.h"
 #include "platform/ports/platform.h"
-#include "platform/ports/window_host.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/fake_window_host.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
 
-// Runs what is asked of the window's thread at once, unless its loop ended.
-class ImmediateWindow : public WindowHost {
-public:
-    void create(WindowProcedure*) override {}
-    void destroy() override {}
-    void show(bool) override {}
-    void resize(int, int) override {}
-    void setTimer(int, uint32_t) override {}
-    void killTimer(int) override {}
-    bool timerActive(int) override { return false; }
-    void postMessage(const WindowMessage&) override {}
-    bool invokeAndWait(const std::function<void()>& fn) override {
-        if (loopEnded) return false;
-        fn();
-        return true;
-    }
-    void postQuitMessage(int) override {}
-    int runMessageLoop() override { return 0; }
-    void setWaitCursor(bool) override {}
-    bool loopEnded = false;
-};
-
 class StatusCommandsTest : public ::testing::Test {
 protected:
-    StatusCommandsTest() : machine(MachineConfig{}, clock, ::testing::TempDir()) {
+    StatusCommandsTest() : machine(MachineConfig{}, clock, folder.path()) {
+        window.windowThread = test::WindowThread::Inline;
         platform.window = &window;
         addStatusCommands(commands, machine, platform);
         resetGlobalState();
@@ -49,9 +29,10 @@ protected:
     }
     ~StatusCommandsTest() override { resetGlobalState(); }
 
+    test::TempFolder folder{"status-commands"};
     VirtualClock clock;
     SimMachine machine;
-    ImmediateWindow window;
+    test::FakeWindowHost window;
     Platform platform;
     CommandRegistry commands;
     std::vector<uintptr_t> events;

@@ -102,8 +102,7 @@ protected:
     }
     // The defaults file of series 12 in the program folder.
     void writeDefaults(const std::string& text) {
-        std::filesystem::create_directories(fake.folder() / "Setting");
-        std::ofstream(fake.folder() / "Setting" / "default12.ini", std::ios::binary) << text;
+        fake.writeFile("Setting/default12.ini", text);
     }
 
     int32_t applied(DeviceId id) { return deviceFeature(id).appliedState.load(); }

@@ -86,8 +86,7 @@ TEST_F(DeviceSwitchingTest, OpticalDriveHasNoHardwareAction) {
 // test sees what has happened at each moment of the waits.
 class LanSwitchTest : public DeviceFixture {
 protected:
-    LanSwitchTest() { fake.platform.clock = &clock; }
-    ~LanSwitchTest() override { fake.platform.clock = &fake.clock; }
+    LanSwitchTest() { clock.setInstantSleeps(false); }
 
     // Starts the switch and waits until it sleeps on the clock.
     std::thread start(DeviceId id, int state) {
@@ -95,7 +94,8 @@ protected:
         EXPECT_TRUE(clock.waitForSleepers(1));
         return t;
     }
-    VirtualClock clock{1000};
+    VirtualClock& clock = fake.clock;
+    const uint32_t start_ = clock.tickCount();
 };
 
 TEST_F(LanSwitchTest, Lan01OffTakesInterfacesDownBeforeTheCutBit) {
@@ -129,7 +129,7 @@ TEST_F(LanSwitchTest, Lan01OnClearsTheBitThenWaitsTaskWaitAndTwoSeconds) {
     t.join();
     EXPECT_EQ(fake.trace(), (std::vector<std::string>{"wait cursor", ec(kLanReg, 0x85), "SetLong 2 1",
                                                       "arrow cursor"}));
-    EXPECT_EQ(clock.tickCount(), 1000u + 2500u);
+    EXPECT_EQ(clock.tickCount(), start_ + 2500u);
 }
 
 TEST_F(LanSwitchTest, LanAllOnWaitsOnlyTaskWait) {
@@ -140,7 +140,7 @@ TEST_F(LanSwitchTest, LanAllOnWaitsOnlyTaskWait) {
     clock.advance(500);
     t.join();
     EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kLanReg, 0x80), "SetLong 2 1"}));
-    EXPECT_EQ(clock.tickCount(), 1500u);
+    EXPECT_EQ(clock.tickCount(), start_ + 500u);
 }
 
 TEST_F(DeviceSwitchingTest, LanWaitCursorCoversARequestThatDoesNothing) {
@@ -154,9 +154,9 @@ TEST_F(DeviceSwitchingTest, LanWaitCursorCoversARequestThatDoesNothing) {
 TEST_F(DeviceSwitchingTest, NegativeTaskWaitCountsAsNoWait) {
     support({DeviceId::LANall});
     globalState.TaskWaitSec = -1;
-    const uint32_t before = fake.clock.tick;
+    const uint32_t before = fake.clock.tickCount();
     setDeviceState(DeviceId::LANall, 1, false);
-    EXPECT_EQ(fake.clock.tick, before);
+    EXPECT_EQ(fake.clock.tickCount(), before);
     EXPECT_EQ(hardware(), (std::vector<std::string>{"SetLong 2 0", ec(kLanReg, 0x82)}));
 }
 

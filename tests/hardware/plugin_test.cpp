@@ -90,7 +90,7 @@ TEST_F(OurPlugin, PwrApplyStoresTheModeAndTheMainsMode) {
         SCOPED_TRACE(testing::Message() << "line " << int{c.acLine} << " mode " << c.mode);
         env.registry.clear();
         firstRunStore(1, 1, 0, 1);
-        env.power.acLineStatus = c.acLine;
+        env.power.status.acLineStatus = c.acLine;
         powerPlugin().pwrApply(0, c.mode, 300, 600, 900, 1800, 5, 3);
         EXPECT_EQ(root(u"profile"), c.profile);
         EXPECT_EQ(root(u"profileAC"), c.profileAC);
@@ -102,7 +102,7 @@ TEST_F(OurPlugin, PwrApplyStoresTheModeAndTheMainsMode) {
 
 TEST_F(OurPlugin, PwrApplyStoresTheModeWhateverTheSwitchSays) {
     firstRunStore(1, 1, 0, 0);
-    env.power.acLineStatus = kOffline;
+    env.power.status.acLineStatus = kOffline;
     powerPlugin().pwrApply(0, 2, 300, 600, 900, 1800, 5, 3);
     EXPECT_EQ(root(u"profile"), 2u);
     EXPECT_THAT(env.calls.lines(), ElementsAre("pwrApply 0 2 300 600 900 1800 5 3"));
@@ -124,7 +124,7 @@ TEST_F(OurPlugin, RegWriteProfieConfirmsTheMainsModeAndPowerSavingOnBattery) {
         SCOPED_TRACE(testing::Message() << "line " << int{c.acLine} << " profile " << c.profile);
         env.registry.clear();
         firstRunStore(4, 1, 3, 1);  // "profileDC" 3 stands for a stray earlier value
-        env.power.acLineStatus = c.acLine;
+        env.power.status.acLineStatus = c.acLine;
         powerPlugin().RegWriteProfie(c.profile);
         EXPECT_EQ(root(u"profileAC"), c.profileAC);
         EXPECT_EQ(root(u"profileDC"), 0u);
@@ -139,9 +139,9 @@ TEST_F(OurPlugin, MainsModeSurvivesATripOnBattery) {
     firstRunStore(1, 1, 0, 1);
     PowerPlugin& p = powerPlugin();
 
-    env.power.acLineStatus = kOnline;
+    env.power.status.acLineStatus = kOnline;
     p.pwrApply(0, 2, 300, 600, 900, 1800, 5, 3);  // the user picks High Performance
-    env.power.acLineStatus = kOffline;
+    env.power.status.acLineStatus = kOffline;
     p.pwrApply(0, 0, 60, 180, 300, 600, 1, 0);  // a resume on battery restores "profileDC"
     p.RegWriteProfie(*root(u"profile"));       // Apply with the box ticked, still on battery
 
@@ -200,7 +200,7 @@ TEST_F(OurPlugin, NeverCreatesKeys) {
 
 TEST_F(OurPlugin, OtherEntryPointsOnlyRecordTheirCall) {
     firstRunStore(1, 1, 0, 1);
-    env.power.acLineStatus = kOnline;
+    env.power.status.acLineStatus = kOnline;
     PowerPlugin& p = powerPlugin();
     p.OnIconShutdown();
     p.FindPwrScheme();

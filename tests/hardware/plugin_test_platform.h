@@ -7,26 +7,14 @@
 #include "platform/linux/dl_library_loader.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
-#include "platform/ports/power_status_source.h"
+#include "support/fake_power_status.h"
 #include "support/memory_registry.h"
 
 namespace nelvo {
 
-class FixedPowerStatus : public PowerStatusSource {
-public:
-    bool read(SystemPowerStatus& out) override {
-        out = SystemPowerStatus{};
-        if (failRead) return false;
-        out.acLineStatus = acLineStatus;
-        return true;
-    }
-    uint8_t acLineStatus = 1;
-    bool failRead = false;
-};
-
 struct PluginTestPlatform {
     MemoryRegistry registry;
-    FixedPowerStatus power;
+    test::FakePowerStatus power;
     CallHistory calls;
     DlLibraryLoader libraries;
     Platform platform;

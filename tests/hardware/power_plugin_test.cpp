@@ -9,6 +9,7 @@
 #include "base/global_state.h"
 #include "hardware/plugin_host_services.h"
 #include "hardware/plugin_test_platform.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -118,20 +119,17 @@ TEST_F(PowerPluginBinding, PluginPathIsRelativeToTheProgramFolder) {
     EXPECT_STREQ(powerPluginPath(6), "./Danto.so");
     EXPECT_STREQ(powerPluginPath(10), "./Danto.so");
 
-    // Start-up makes the program folder the current directory.
-    std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(NELVO_PROGRAM_DIR);
-    bool modern = loadPowerPlugin(powerPluginPath(6)) && bindPowerPlugin() == 0;
-    bool legacy = loadPowerPlugin(powerPluginPath(5)) && bindPowerPlugin() == 0;
-    std::filesystem::current_path(before);
-    EXPECT_TRUE(modern);
-    EXPECT_TRUE(legacy);
-
+    {
+        // Start-up makes the program folder the current directory.
+        const test::TempFolder program("plugins", test::TempFolder::Enter::Yes);
+        program.copy(programFile("Danto.so"));
+        program.copy(programFile("Ruvel.so"));
+        EXPECT_TRUE(loadPowerPlugin(powerPluginPath(6)) && bindPowerPlugin() == 0);
+        EXPECT_TRUE(loadPowerPlugin(powerPluginPath(5)) && bindPowerPlugin() == 0);
+    }
     // From any other folder the relative name finds nothing.
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    bool elsewhere = loadPowerPlugin(powerPluginPath(6));
-    std::filesystem::current_path(before);
-    EXPECT_FALSE(elsewhere);
+    const test::TempFolder elsewhere("elsewhere", test::TempFolder::Enter::Yes);
+    EXPECT_FALSE(loadPowerPlugin(powerPluginPath(6)));
 }
 
 TEST_F(PowerPluginBinding, UnloadAndReloadForgetTheOldEntries) {
@@ -226,8 +224,8 @@ TEST_F(PluginHostServices, MainsPowerFollowsThePowerSource) {
         int32_t expected;
     } cases[] = {{1, false, 1}, {0, false, 0}, {255, false, -1}, {1, true, -1}};
     for (const Case& c : cases) {
-        env.power.acLineStatus = c.acLineStatus;
-        env.power.failRead = c.failRead;
+        env.power.status.acLineStatus = c.acLineStatus;
+        env.power.readable = !c.failRead;
         EXPECT_EQ(s.mainsPower(), c.expected)
             << "status " << int{c.acLineStatus} << " fail " << c.failRead;
     }

@@ -13,6 +13,7 @@
 
 #include "help/manual_choice.h"
 #include "help/open_request.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -73,21 +74,14 @@ TEST(ManualChoice, ProgramFolderMustBeAnEnterableDirectory) {
 class NelvoHelpRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nelvo-help-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        program_ = root_ / "program folder";
-        fs::create_directories(program_);
-        fs::copy_file(fs::path(NELVO_PROGRAM_DIR) / "NelvoHelp", program_ / "NelvoHelp");
-        fs::create_directories(root_ / "bin");
-        fs::create_directories(root_ / "elsewhere");
-        std::ofstream(root_ / "bin" / "xdg-open")
-            << "#!/bin/sh\n"
-               "{ echo \"$#\"; printf '%s\\n' \"$@\"; } > \"$NELVO_TEST_RECORD.part\"\n"
-               "mv \"$NELVO_TEST_RECORD.part\" \"$NELVO_TEST_RECORD\"\n";
-        fs::permissions(root_ / "bin" / "xdg-open", fs::perms::owner_all);
+        temp_.copy(fs::path(NELVO_PROGRAM_DIR) / "NelvoHelp", "program folder/NelvoHelp");
+        temp_.folder("elsewhere");
+        const fs::path opener = temp_.write("bin/xdg-open",
+                                            "#!/bin/sh\n"
+                                            "{ echo \"$#\"; printf '%s\\n' \"$@\"; } > \"$NELVO_TEST_RECORD.part\"\n"
+                                            "mv \"$NELVO_TEST_RECORD.part\" \"$NELVO_TEST_RECORD\"\n");
+        fs::permissions(opener, fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     struct Run {
         int exitCode = -1;
@@ -148,8 +142,9 @@ protected:
 
     std::string fakePath() const { return (root_ / "bin").string() + ":/usr/bin:/bin"; }
 
-    fs::path root_;
-    fs::path program_;
+    test::TempFolder temp_{"help"};
+    const fs::path& root_ = temp_.path();
+    const fs::path program_ = root_ / "program folder";
 };
 
 TEST_F(NelvoHelpRun, OpensTheManualOfTheLocaleByItsAbsolutePath) {

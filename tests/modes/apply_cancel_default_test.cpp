@@ -26,6 +26,7 @@
 #include "modes/profiles.h"
 #include "monitor/vid_engine.h"
 #include "support/fake_platform.h"
+#include "support/program_state.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/control_ids.h"
@@ -55,6 +56,25 @@ protected:
     CommitFixture() {
         EXPECT_TRUE(loadPowerPlugin(powerPluginPath(6)));
         EXPECT_EQ(bindPowerPlugin(), 0);
+        VeskWMI* wmi = nullptr;
+        EXPECT_EQ(InitVeskIO(&wmi), 0);
+        fp.registry.createKey(kMainKey);
+        for (int m = 0; m < kModeCount; ++m) fp.registry.createKey(settingsKeyPath(modeName(m).c_str()));
+        // FakePlatform has reset the program's state.
+        startMachine();
+        // The panel as start-up leaves it after a click on a box.
+        windowModel().update(&ControlTable::enableWindow, kApplyButton, true);
+        windowModel().update(&ControlTable::enableWindow, kCancelButton, true);
+        fp.trace_.clear();
+    }
+    ~CommitFixture() override {
+        ReleaseVeskIO();
+        closeScriptStates();
+    }
+    // What start-up leaves on this machine, over a program state just reset:
+    // the record of series 12 and its registers, the hidden mode list, and
+    // the panel-cut steps recorded.
+    void startMachine() {
         globalState.SeriesNumber = 12;
         globalState.cpuLevelCount = 7;
         globalState.AudioPort = kAudioReg;
@@ -63,34 +83,8 @@ protected:
         globalState.LVDSport = kLvdsReg;
         globalState.TaskWaitSec = 100;
         buildOptionsFileNames();
-        VeskWMI* wmi = nullptr;
-        EXPECT_EQ(InitVeskIO(&wmi), 0);
-        fp.registry.createKey(kMainKey);
-        for (int m = 0; m < kModeCount; ++m) fp.registry.createKey(settingsKeyPath(modeName(m).c_str()));
-        resetAll();
-        setPanelCutStepHook([this](int cut) { cutSteps.push_back(cut); });
-        // The panel as start-up leaves it after a click on a box.
-        windowModel().update(&ControlTable::enableWindow, kApplyButton, true);
-        windowModel().update(&ControlTable::enableWindow, kCancelButton, true);
-        fp.trace_.clear();
-    }
-    ~CommitFixture() override {
-        ReleaseVeskIO();
-        resetAll();
-        closeScriptStates();
-    }
-    static void resetAll() {
-        windowModel().reset();
-        clearControlHandlers();
-        clearCommandHandlers();
-        resetPanelCutArming();
-        resetVidEngine();
-        resetDeviceFeatures();
-        resetHibernateLookupTable();
-        resetDynamicSwitching();
-        brightnessHoldOff = 0;
-        // The hidden mode list as start-up fills it.
         for (int m = 0; m < kModeCount; ++m) windowModel().update(&ControlTable::addListItem, kModeList, modeName(m));
+        setPanelCutStepHook([this](int cut) { cutSteps.push_back(cut); });
     }
 
     static void support(std::initializer_list<DeviceId> ids) {
@@ -156,11 +150,7 @@ protected:
         return out;
     }
 
-    void writeFile(const std::string& relative, const std::string& text) {
-        const std::filesystem::path path = fp.folder() / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void writeFile(const std::string& relative, const std::string& text) { fp.writeFile(relative, text); }
     void writeDefaults(const std::string& text) { writeFile("Setting/default12.ini", text); }
 
     static void setSliders(int brightness, int cpu, int display, int disk, int sleep, int hibernate) {
@@ -510,9 +500,8 @@ TEST_F(DefaultTest, TimedBoxesTakeTheDefaultsOfTheDefaultProfile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAll();
-        setPanelCutStepHook([this](int cut) { cutSteps.push_back(cut); });
-        globalState.LAN02 = globalState.LVDS10 = globalState.LongBattery = 0;
+        resetProgramState();
+        startMachine();
         support({c.id});
         const std::string key(c.id == DeviceId::LAN02    ? "LAN_Tchk"
                               : c.id == DeviceId::LVDS10 ? "LCD_Tchk"

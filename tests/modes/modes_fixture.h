@@ -39,13 +39,12 @@ class ModesFixture : public ::testing::Test {
 protected:
     ModesFixture() {
         // FakePlatform has put the record back to its presets.
-        std::ofstream file(fp.folder() / "lang.ini");
-        file << "[dynamic]\nbrightnessLevel=level %d\nCPUspeed2=speed %d\n";
-        auto line = [&file](std::u16string_view key) { file << toUtf8(key) << "=" << toUtf8(keyText(key)) << "\n"; };
+        std::string texts = "[dynamic]\nbrightnessLevel=level %d\nCPUspeed2=speed %d\n";
+        auto line = [&texts](std::u16string_view key) { texts += toUtf8(key) + "=" + toUtf8(keyText(key)) + "\n"; };
         for (const auto& e : displayTimeTable) line(e.labelKey);
         for (const auto& e : diskTimeTable) line(e.labelKey);
         for (const auto& m : modeTable) line(m.name);
-        file.close();
+        fp.writeFile("lang.ini", texts);
         const std::u16string name = fromUtf8((fp.folder() / "lang").string());
         std::copy(name.begin(), name.end(), globalState.LanguageName);
 

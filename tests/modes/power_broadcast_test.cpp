@@ -19,9 +19,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class PowerBroadcast : public test::MonitorFixtureBase<VirtualClock> {
+class PowerBroadcast : public test::MonitorFixtureBase {
 protected:
-    PowerBroadcast() : MonitorFixtureBase(100000) {}
+    PowerBroadcast() : MonitorFixtureBase(100000, test::Sleeps::Stepped) {}
 
     void TearDown() override {
         if (globalState.monitorFinished.load() == 0) broadcastWhileTheClockRuns(kPowerSuspend);
@@ -109,39 +109,19 @@ TEST_F(PowerBroadcast, OtherCodesDoNothing) {
     }
 }
 
-// What the control channel's power commands post to the window.
-class PostedMessages : public WindowHost {
-public:
-    void create(WindowProcedure*) override {}
-    void destroy() override {}
-    void show(bool) override {}
-    void resize(int, int) override {}
-    void setTimer(int, uint32_t) override {}
-    void killTimer(int) override {}
-    bool timerActive(int) override { return false; }
-    void postMessage(const WindowMessage& msg) override {
-        posted.push_back(std::to_string(msg.message) + " " + std::to_string(msg.wParam) + " " +
-                         std::to_string(msg.lParam));
-    }
-    bool invokeAndWait(const std::function<void()>&) override { return false; }
-    void postQuitMessage(int) override {}
-    int runMessageLoop() override { return 0; }
-    void setWaitCursor(bool) override {}
-    std::vector<std::string> posted;
-};
-
 TEST(PowerEventCommands, EachPostsItsBroadcastToTheWindow) {
     Platform platform;
     CommandRegistry commands;
     addPowerEventCommands(commands, platform);
     EXPECT_EQ(commands.run("suspend").error, "suspend: there is no window");
 
-    PostedMessages window;
+    test::FakeWindowHost window;
+    window.loopEnded = true;  // nothing here runs on the window's thread
     platform.window = &window;
     for (const char* line : {"suspend", "resume", "standby-resume", "power-status-change"})
         EXPECT_EQ(commands.run(line).error, std::nullopt) << line;
     EXPECT_EQ(commands.run("resume now").error, "resume: expected no arguments");
-    EXPECT_THAT(window.posted, ElementsAre("536 4 0", "536 7 0", "536 8 0", "536 10 0"));
+    EXPECT_THAT(window.postedLines(), ElementsAre("536 4 0", "536 7 0", "536 8 0", "536 10 0"));
 }
 
 }  // namespace

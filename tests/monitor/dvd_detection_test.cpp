@@ -14,7 +14,7 @@
 #include "base/wide_text.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/process_list.h"
-#include "support/log_fakes.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -93,7 +93,7 @@ protected:
         return names;
     }
 
-    test::LogScopedTempDir dir_;
+    test::TempFolder dir_{"dvd", test::TempFolder::Enter::Yes};
     FakeProcessList processes_;
     Platform fakes_;
     Platform* previous_ = nullptr;

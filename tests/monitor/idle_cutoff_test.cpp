@@ -93,7 +93,7 @@ protected:
     void pass() {
         idleCheckCounter = (idleCheckCounter + 1) % 30;
         idleStep();
-        fakes_.clock.tick += 1000;
+        fakes_.clock.advance(1000);
     }
     // Passes until the panel goes off or `limit` passes are made; the number of passes made.
     int passesUntilCut(int limit) {
@@ -123,7 +123,7 @@ protected:
         for (auto at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
         return n;
     }
-    uint32_t seconds() const { return fakes_.clock.tick / 1000; }
+    uint32_t seconds() { return fakes_.clock.tickCount() / 1000; }
 
     test::FakePlatform fakes_;
     TraceDisplayPower display_{fakes_.trace_};
@@ -141,9 +141,9 @@ TEST_F(IdleCutoffTest, PanelGoesOffBetween600And630SecondsAfterTheLastInput) {
         rememberInputCounters();
         passes(offset);
         typeKey();
-        uint32_t inputAt = fakes_.clock.tick;
+        uint32_t inputAt = fakes_.clock.tickCount();
         ASSERT_GT(passesUntilCut(700), 0);
-        uint32_t cutAt = fakes_.clock.tick - 1000;  // the pass that cut
+        uint32_t cutAt = fakes_.clock.tickCount() - 1000;  // the pass that cut
         EXPECT_GE(cutAt - inputAt, 600000u);
         EXPECT_LE(cutAt - inputAt, 630000u);
     }
@@ -272,9 +272,9 @@ TEST_F(IdleCutoffTest, ARunningDvdPlayerKeepsThePanelOnInBothModes) {
         // Once it ends, the wait runs from the last check that still saw it,
         // so the panel goes off within 570 to 600 seconds of the stop.
         stopPlayer();
-        uint32_t stoppedAt = fakes_.clock.tick;
+        uint32_t stoppedAt = fakes_.clock.tickCount();
         ASSERT_GT(passesUntilCut(700), 0);
-        uint32_t after = fakes_.clock.tick - 1000 - stoppedAt;
+        uint32_t after = fakes_.clock.tickCount() - 1000 - stoppedAt;
         EXPECT_GE(after, 570000u);
         EXPECT_LE(after, 600000u);
         typeKey();

@@ -24,91 +24,17 @@
 #include "monitor/tick_services.h"
 #include "monitor/vid_engine.h"
 #include "platform/ports/call_history.h"
-#include "platform/ports/clock.h"
 #include "platform/ports/platform.h"
-#include "platform/ports/power_status_source.h"
 #include "platform/ports/processor_times.h"
-#include "platform/ports/window_host.h"
 #include "platform/sim/sim_display_power.h"
 #include "platform/sim/virtual_clock.h"
 #include "status/battery_status.h"
-#include "support/log_fakes.h"
+#include "support/fake_power_status.h"
+#include "support/fake_window_host.h"
+#include "support/temp_folder.h"
 #include "support/program_state.h"
 
 namespace nelvo::test {
-
-// A clock whose sleeps pass at once (time moves on by the sleep): for ticks
-// called straight from the test thread. Thread-safe.
-class InstantClock : public Clock {
-public:
-    explicit InstantClock(uint32_t start) : now_(start) {}
-    uint32_t tickCount() override { return now_.load(); }
-    LocalTime localTime() override { return {12, 0, 0}; }
-    void sleepMs(uint32_t ms) override {
-        slept_ += ms;
-        now_ += ms;
-    }
-    void sleepUntil(uint32_t deadline) override {
-        uint32_t now = now_.load();
-        if (static_cast<int32_t>(deadline - now) > 0) sleepMs(deadline - now);
-    }
-    uint32_t slept() const { return slept_.load(); }
-
-private:
-    std::atomic<uint32_t> now_;
-    std::atomic<uint32_t> slept_{0};
-};
-
-// Window timers recorded as "SetTimer ID MS" and "KillTimer ID"; thread-safe,
-// as the monitor thread sets timer 1 when mains power returns.
-class RecordingWindowHost : public WindowHost {
-public:
-    void create(WindowProcedure*) override {}
-    void destroy() override {}
-    void show(bool) override {}
-    void resize(int, int) override {}
-    void setTimer(int id, uint32_t ms) override {
-        calls.record("SetTimer " + std::to_string(id) + " " + std::to_string(ms));
-    }
-    void killTimer(int id) override { calls.record("KillTimer " + std::to_string(id)); }
-    bool timerActive(int) override { return false; }
-    void postMessage(const WindowMessage&) override {}
-    bool invokeAndWait(const std::function<void()>&) override {
-        ADD_FAILURE() << "the monitor must never wait for the window's thread";
-        return false;
-    }
-    void postQuitMessage(int) override {}
-    int runMessageLoop() override { return 0; }
-    void setWaitCursor(bool) override {}
-
-    CallHistory calls;
-};
-
-class ScriptedPowerStatus : public PowerStatusSource {
-public:
-    bool read(SystemPowerStatus& out) override {
-        std::lock_guard lock(mutex_);
-        ++reads_;
-        if (!readable_) return false;
-        out.acLineStatus = ac_;
-        return true;
-    }
-    void set(uint8_t ac, bool readable = true) {
-        std::lock_guard lock(mutex_);
-        ac_ = ac;
-        readable_ = readable;
-    }
-    int reads() {
-        std::lock_guard lock(mutex_);
-        return reads_;
-    }
-
-private:
-    std::mutex mutex_;
-    uint8_t ac_ = 1;
-    bool readable_ = true;
-    int reads_ = 0;
-};
 
 // Processor times the test sets one answer at a time.
 class ScriptedProcessorTimes : public ProcessorTimes {
@@ -216,11 +142,19 @@ inline bool eventually(const std::function<bool()>& done,
     return true;
 }
 
-// The common part: platform, hooks, log folder, queue and lock.
-template <class ClockType>
+// How the monitor's tests run its code: straight from the test thread, where
+// each sleep passes at once and moves time on by itself, or on the monitor's
+// own thread, which the test steps with the clock.
+enum class Sleeps { Instant, Stepped };
+
+// The common part: platform, hooks, log folder, queue and lock. The window
+// fails the test if anything waits for its thread.
 class MonitorFixtureBase : public ::testing::Test {
 protected:
-    explicit MonitorFixtureBase(uint32_t startTick) : clock(startTick) {}
+    MonitorFixtureBase(uint32_t startTick, Sleeps sleeps) : clock(startTick) {
+        clock.setInstantSleeps(sleeps == Sleeps::Instant);
+        window.windowThread = WindowThread::Forbidden;
+    }
 
     void SetUp() override {
         resetMonitorState();
@@ -256,10 +190,10 @@ protected:
         return n;
     }
 
-    LogScopedTempDir dir;
-    ClockType clock;
-    RecordingWindowHost window;
-    ScriptedPowerStatus power;
+    TempFolder dir{"monitor", TempFolder::Enter::Yes};
+    VirtualClock clock;
+    FakeWindowHost window;
+    FakePowerStatus power;
     ScriptedProcessorTimes times;
     SimDisplayPower display;
     Platform platform;

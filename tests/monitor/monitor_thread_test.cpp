@@ -11,9 +11,9 @@
 namespace nelvo {
 namespace {
 
-class MonitorThread : public test::MonitorFixtureBase<VirtualClock> {
+class MonitorThread : public test::MonitorFixtureBase {
 protected:
-    MonitorThread() : MonitorFixtureBase(100000) {}
+    MonitorThread() : MonitorFixtureBase(100000, test::Sleeps::Stepped) {}
 
     void SetUp() override {
         MonitorFixtureBase::SetUp();

@@ -9,9 +9,9 @@
 namespace nelvo {
 namespace {
 
-class PeriodicTick : public test::MonitorFixtureBase<test::InstantClock> {
+class PeriodicTick : public test::MonitorFixtureBase {
 protected:
-    PeriodicTick() : MonitorFixtureBase(50000) {}
+    PeriodicTick() : MonitorFixtureBase(50000, test::Sleeps::Instant) {}
 
     // Runs `n` monitor cycles (timer id 0).
     void ticks(int n, int timerId = 0) {

@@ -7,9 +7,9 @@
 namespace nelvo {
 namespace {
 
-class ProcessorLoad : public test::MonitorFixtureBase<test::InstantClock> {
+class ProcessorLoad : public test::MonitorFixtureBase {
 protected:
-    ProcessorLoad() : MonitorFixtureBase(0) {}
+    ProcessorLoad() : MonitorFixtureBase(0, test::Sleeps::Instant) {}
     void SetUp() override {
         MonitorFixtureBase::SetUp();
         lookUpProcessorTimeQuery();

@@ -13,9 +13,9 @@ namespace {
 
 constexpr uint32_t kVidPort = 0x5A;
 
-class VidEngine : public test::MonitorFixtureBase<test::InstantClock> {
+class VidEngine : public test::MonitorFixtureBase {
 protected:
-    VidEngine() : MonitorFixtureBase(0) {}
+    VidEngine() : MonitorFixtureBase(0, test::Sleeps::Instant) {}
 
     void SetUp() override {
         MonitorFixtureBase::SetUp();
@@ -54,7 +54,7 @@ protected:
     CallHistory trace;
     MemoryRegistry registry;
     test::FakeVesk vesk{trace};
-    test::LogRecordingDebugOutput debug;
+    test::FakeDebugOutput debug;
 };
 
 TEST_F(VidEngine, DynamicSwitchingSwitchesOffAfterThreeLowChecksAndStartsCountingAgain) {

@@ -5,6 +5,7 @@
 #include "platform/sim/battery_drain.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -129,7 +130,8 @@ protected:
     }
     MachineConfig config;
     VirtualClock clock{1000};
-    std::filesystem::path folder = ::testing::TempDir();
+    test::TempFolder temp_{"battery-drain"};
+    std::filesystem::path folder = temp_.path();
 };
 
 TEST_F(SimMachineBatteryTest, StatusDrainsWithTheClockAndKeepsTheRegistersInStep) {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "support/log_fakes.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -20,7 +20,7 @@ protected:
         if (!target.empty()) fs::create_symlink(target, dir_.path() / id / "exe");
     }
 
-    test::LogScopedTempDir dir_;
+    test::TempFolder dir_{"proc", test::TempFolder::Enter::Yes};
 };
 
 TEST_F(ProcProcessListTest, ListsTheNumberedFoldersInOrder) {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/linux/proc_stat_processor_times.h"
-#include "support/log_fakes.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -16,7 +16,7 @@ protected:
         std::filesystem::create_directories(dir.path() / "proc");
         std::ofstream(dir.path() / "proc" / "stat", std::ios::binary) << text;
     }
-    test::LogScopedTempDir dir;
+    test::TempFolder dir{"proc-stat", test::TempFolder::Enter::Yes};
     ProcStatProcessorTimes times{dir.path(), 100};
 };
 

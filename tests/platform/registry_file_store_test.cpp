@@ -1,4 +1,5 @@
 #include "platform/linux/registry_file_store.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -109,22 +110,12 @@ private:
 
 class RegistryFileStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/nelvo-registry-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "nelvo" / "registry.reg";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
-            if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
     std::string fileText() const { return readBytes(file_); }
 
-    fs::path dir_;
-    fs::path file_;
+    // Folders the tests lock are opened again when it goes.
+    test::TempFolder temp_{"registry"};
+    const fs::path& dir_ = temp_.path();
+    fs::path file_ = dir_ / "nelvo" / "registry.reg";
 };
 
 TEST_F(RegistryFileStoreTest, ValuesReadBackExactlyAfterReloading) {

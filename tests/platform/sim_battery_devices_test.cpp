@@ -11,13 +11,14 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
 
 class SimBatteryDevicesTest : public ::testing::Test {
 protected:
-    SimBatteryDevicesTest() : machine(config(), clock, ::testing::TempDir()) {
+    SimBatteryDevicesTest() : machine(config(), clock, folder_.path()) {
         addMachineCommands(commands, machine, platform);
         addMonitorCommands(commands, processes, machine);
     }
@@ -36,6 +37,7 @@ protected:
         return s;
     }
 
+    test::TempFolder folder_{"sim-battery"};
     VirtualClock clock{0};
     SimMachine machine;
     SimProcesses processes;

@@ -11,6 +11,7 @@
 
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -19,7 +20,8 @@ class SimMachineTest : public ::testing::Test {
 protected:
     MachineConfig config;
     VirtualClock clock{1000};
-    std::filesystem::path folder = ::testing::TempDir();
+    test::TempFolder temp_{"sim-machine"};
+    std::filesystem::path folder = temp_.path();
 };
 
 TEST_F(SimMachineTest, ReportsTheSeriesWithoutRecordingTheQuestion) {

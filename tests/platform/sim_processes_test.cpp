@@ -13,7 +13,7 @@
 #include "platform/ports/platform.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
-#include "support/log_fakes.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -49,7 +49,7 @@ TEST(SimProcesses, StartStopAndFail) {
 
 class MonitorCommandsTest : public ::testing::Test {
 protected:
-    MonitorCommandsTest() : machine(MachineConfig{}, clock, ::testing::TempDir()) {
+    MonitorCommandsTest() : machine(MachineConfig{}, clock, folder_.path()) {
         addMonitorCommands(commands, processes, machine);
     }
     std::vector<std::string> ok(const std::string& line) {
@@ -59,6 +59,7 @@ protected:
     }
     void error(const std::string& line) { EXPECT_TRUE(commands.run(line).error) << line; }
 
+    test::TempFolder folder_{"sim-processes"};
     VirtualClock clock{0};
     SimMachine machine;
     SimProcesses processes;
@@ -90,7 +91,7 @@ TEST_F(MonitorCommandsTest, ProcessCommandsDriveTheTable) {
 }
 
 TEST_F(MonitorCommandsTest, DetectionFollowsTheProcessCommands) {
-    test::LogScopedTempDir dir;
+    test::TempFolder dir{"processes", test::TempFolder::Enter::Yes};
     std::ofstream("MediaList.txt", std::ios::binary) << std::string("\xFF\xFEv\0l\0c\0,\0\r\0\n\0", 14);
     Platform p;
     p.processList = &processes;

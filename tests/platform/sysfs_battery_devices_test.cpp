@@ -9,7 +9,7 @@
 
 #include "hardware/battery_query.h"
 #include "platform/ports/platform.h"
-#include "support/log_fakes.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -39,7 +39,7 @@ protected:
                 {"manufacturer", "SMP"}};
     }
 
-    test::LogScopedTempDir dir_;
+    test::TempFolder dir_{"sysfs", test::TempFolder::Enter::Yes};
     SysfsBatteryDevices devices_{dir_.path()};
 };
 

@@ -112,5 +112,29 @@ TEST(VirtualClock, LocalTimeIsSettableAndMovesWithTheClock) {
     EXPECT_EQ(t.second, 15);
 }
 
+// For code called straight from the test thread: a sleep is an advance by
+// its length, and returns at once.
+TEST(VirtualClock, InstantSleepsMoveTimeOnByThemselves) {
+    VirtualClock clock(0xFFFFFF00u, {23, 59, 59});
+    clock.setInstantSleeps(true);
+    clock.sleepMs(0x80);
+    EXPECT_EQ(clock.tickCount(), 0xFFFFFF80u);
+    clock.sleepUntil(0x40);  // across the wrap
+    EXPECT_EQ(clock.tickCount(), 0x40u);
+    clock.sleepUntil(0x10);  // already past: no time passes
+    EXPECT_EQ(clock.tickCount(), 0x40u);
+    EXPECT_EQ(clock.sleepers(), 0u);
+    clock.sleepMs(700);  // 1020 ms in all: past midnight
+    EXPECT_EQ(clock.localTime().hour, 0) << "the time of day moves with the sleeps";
+    EXPECT_EQ(clock.slept(), 1020u);
+
+    clock.setInstantSleeps(false);
+    std::thread sleeper([&] { clock.sleepMs(10); });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(10);
+    sleeper.join();
+    EXPECT_EQ(clock.slept(), 1020u) << "only instant sleeps are counted";
+}
+
 }  // namespace
 }  // namespace nelvo

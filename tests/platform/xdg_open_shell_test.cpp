@@ -1,6 +1,7 @@
 // Opening a document starts the opener directly with the file's absolute path
 // as one argument, leaves no zombie, and gives it a normal signal mask.
 #include "platform/linux/xdg_open_shell.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,10 +24,6 @@ namespace fs = std::filesystem;
 class XdgOpenShellTest : public ::testing::Test {
 protected:
     XdgOpenShellTest() {
-        std::string pattern = (fs::temp_directory_path() / "nelvo-shell-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        previousDir = fs::current_path();
-        fs::current_path(folder);
         // Writes each argument on a line, then its blocked-signal mask and its
         // process group, into opened.txt beside itself (complete or not at
         // all). Awk, as a shell would clear the mask it was started with.
@@ -45,11 +42,6 @@ protected:
                                  "  exit\n"
                                  "}\n";
         fs::permissions(opener, fs::perms::owner_all);
-    }
-    ~XdgOpenShellTest() override {
-        std::error_code ignored;
-        fs::current_path(previousDir, ignored);
-        fs::remove_all(folder, ignored);
     }
 
     // The opener's report, once it has written it.
@@ -80,7 +72,9 @@ protected:
         return count;
     }
 
-    fs::path folder, previousDir, opener;
+    test::TempFolder temp{"shell", test::TempFolder::Enter::Yes};
+    const fs::path& folder = temp.path();
+    fs::path opener;
 };
 
 TEST_F(XdgOpenShellTest, StartsTheOpenerWithTheAbsolutePathAsItsOnlyArgument) {

@@ -20,6 +20,7 @@
 #include "platform/qt/qt_tooltips.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_window_host.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -32,19 +33,6 @@ public:
         return 0;
     }
     std::vector<WindowMessage> received;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-icons-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
 };
 
 // A click on the icon reaches the window as the registered callback message
@@ -87,28 +75,28 @@ TEST(QtTrayIconTest, ClicksArePostedToTheWindowAsTheCallbackMessage) {
 // icon/<n>.png and icon/<n>-<size>.png are all taken; a missing or broken
 // picture gives a drawn icon rather than none.
 TEST(QtIconsTest, NumberedIconsComeFromThePicturesOrAreDrawn) {
-    TempFolder folder;
+    const test::TempFolder folder("icons");
     auto writePng = [&](const std::string& name, int size, QRgb colour) {
         QImage image(size, size, QImage::Format_ARGB32);
         image.fill(colour);
-        ASSERT_TRUE(image.save(QString::fromStdString((folder.path / name).string()), "PNG"));
+        ASSERT_TRUE(image.save(QString::fromStdString((folder.path() / name).string()), "PNG"));
     };
     writePng("128-16.png", 16, qRgb(255, 0, 0));
     writePng("128-32.png", 32, qRgb(0, 0, 255));
     writePng("166.png", 24, qRgb(0, 255, 0));
-    std::ofstream(folder.path / "168.png") << "not a picture";
+    std::ofstream(folder.path() / "168.png") << "not a picture";
 
-    const QIcon program = loadNumberedIcon(folder.path, 128);
+    const QIcon program = loadNumberedIcon(folder.path(), 128);
     EXPECT_TRUE(program.availableSizes().contains(QSize(16, 16)));
     EXPECT_TRUE(program.availableSizes().contains(QSize(32, 32)));
     EXPECT_EQ(program.pixmap(16, 16).toImage().pixel(8, 8), qRgb(255, 0, 0));
     EXPECT_EQ(program.pixmap(32, 32).toImage().pixel(8, 8), qRgb(0, 0, 255));
 
-    const QIcon ticked = loadNumberedIcon(folder.path, 166);
+    const QIcon ticked = loadNumberedIcon(folder.path(), 166);
     EXPECT_EQ(ticked.pixmap(24, 24).toImage().pixel(12, 12), qRgb(0, 255, 0));
 
     for (int missing : {168, 200}) {
-        const QIcon drawn = loadNumberedIcon(folder.path, missing);
+        const QIcon drawn = loadNumberedIcon(folder.path(), missing);
         EXPECT_FALSE(drawn.isNull()) << missing;
         EXPECT_FALSE(drawn.pixmap(20, 20).isNull()) << missing;
     }

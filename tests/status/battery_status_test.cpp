@@ -185,20 +185,12 @@ TEST_F(BatteryStatusTest, ShowsTheProcessorLoad) {
 }
 
 TEST_F(BatteryStatusTest, AnUnreadablePowerStatusStillRefreshesTheLoad) {
-    class FailingStatus : public PowerStatusSource {
-    public:
-        bool read(SystemPowerStatus& out) override {
-            out.acLineStatus = 0;  // whatever a failed read leaves is not used
-            return false;
-        }
-    } failing;
-    fp.platform.powerStatus = &failing;
+    fp.powerStatus.readable = false;  // a failed read leaves "battery" behind, which is not used
     mainsTimerMode = 1;
     cpuLoadAverage = 12;
     refreshStatus();
     EXPECT_EQ(mainsTimerMode.load(), 1);
     EXPECT_EQ(text(kCpuLoadLabel), u"12 %");
-    fp.platform.powerStatus = &fp.powerStatus;
 }
 
 }  // namespace

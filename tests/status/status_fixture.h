@@ -47,16 +47,15 @@ public:
 class StatusFixture : public ::testing::Test {
 protected:
     StatusFixture() {
-        std::ofstream file(fp.folder() / "lang.ini");
-        file << "[dynamic]\n"
-                "Charging Time:=Time\n"
-                "FullCharged=Full\n"
-                "No Charging=Idle\n"
-                "HourMin=%d h %d min\n"
-                "chargeTimeM=%s %d:%02d\n"
-                "chargeTimeFull=%s full\n"
-                "brightnessLevel=level %d\n";
-        file.close();
+        fp.writeFile("lang.ini",
+                     "[dynamic]\n"
+                     "Charging Time:=Time\n"
+                     "FullCharged=Full\n"
+                     "No Charging=Idle\n"
+                     "HourMin=%d h %d min\n"
+                     "chargeTimeM=%s %d:%02d\n"
+                     "chargeTimeFull=%s full\n"
+                     "brightnessLevel=level %d\n");
         const std::u16string name = fromUtf8((fp.folder() / "lang").string());
         std::copy(name.begin(), name.end(), globalState.LanguageName);
 

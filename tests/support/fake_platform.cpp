@@ -1,7 +1,6 @@
 #include "support/fake_platform.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -23,25 +22,16 @@ FakePlatform::FakePlatform() {
     platform.window = &window;
     platform.debugOutput = &debugOutput;
     platform.pluginCalls = &trace_;
+    clock.setInstantSleeps(true);
     setPlatform(&platform);
     resetProgramState();
-
-    previousDir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-app-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) folder_ = made;
-    for (const char* plugin : {"Danto.so", "Ruvel.so"}) {
-        std::filesystem::copy_file(std::filesystem::path(NELVO_PROGRAM_DIR) / plugin, folder_ / plugin);
-    }
-    std::filesystem::current_path(folder_);
+    for (const char* plugin : {"Danto.so", "Ruvel.so"}) folder_.copy(std::filesystem::path(NELVO_PROGRAM_DIR) / plugin);
 }
 
 FakePlatform::~FakePlatform() {
     unloadPowerPlugin();
     resetProgramState();
     setPlatform(nullptr);
-    std::error_code ignored;
-    std::filesystem::current_path(previousDir_, ignored);
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 int FakePlatform::indexOf(const std::string& line) const {

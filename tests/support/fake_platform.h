@@ -3,8 +3,6 @@
 // Each port call that matters for ordering is appended to one trace, which is
 // also where the plug-in records its calls, so a test sees one ordered story.
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,7 +23,12 @@
 #include "platform/ports/system_info.h"
 #include "platform/ports/vesk_backend.h"
 #include "platform/ports/window_host.h"
+#include "platform/sim/virtual_clock.h"
+#include "support/fake_debug_output.h"
+#include "support/fake_power_status.h"
+#include "support/fake_window_host.h"
 #include "support/memory_registry.h"
+#include "support/temp_folder.h"
 
 namespace nelvo::test {
 
@@ -53,34 +56,8 @@ public:
     uint16_t langId = 0x0409;
 };
 
-// Time moves only when something sleeps or a test sets it; safe from any thread.
-class FakeClock : public Clock {
-public:
-    uint32_t tickCount() override { return tick.load(); }
-    LocalTime localTime() override { return {12, 0, 0}; }
-    void sleepMs(uint32_t ms) override { tick += ms; }
-    void sleepUntil(uint32_t deadline) override {
-        uint32_t now = tick.load();
-        while (static_cast<int32_t>(deadline - now) > 0 && !tick.compare_exchange_weak(now, deadline)) {
-        }
-    }
-    std::atomic<uint32_t> tick{5000};
-};
-
-class FakePowerStatus : public PowerStatusSource {
-public:
-    explicit FakePowerStatus(CallHistory& trace) : trace_(trace) {}
-    bool read(SystemPowerStatus& out) override {
-        trace_.record("GetSystemPowerStatus");
-        out = status;
-        return true;
-    }
-    SystemPowerStatus status{1, 1, 80, SystemPowerStatus::kUnknownLifeTime,
-                             SystemPowerStatus::kUnknownLifeTime};
-
-private:
-    CallHistory& trace_;
-};
+// The virtual clock, its sleeps instant: time moves on by each sleep.
+using FakeClock = VirtualClock;
 
 class FakeInputIdle : public InputIdle {
 public:
@@ -157,133 +134,10 @@ private:
     std::function<void(uintptr_t)> deliver_;
 };
 
-// A window whose messages are queued and handled by runMessageLoop on the
-// calling thread, as the real loop handles them on the window's thread.
-class FakeWindowHost : public WindowHost {
-public:
-    explicit FakeWindowHost(CallHistory& trace) : trace_(trace) {}
-    void create(WindowProcedure* proc) override {
-        trace_.record("create window");
-        proc_ = proc;
-    }
-    void destroy() override {
-        trace_.record("destroy window");
-        proc_ = nullptr;
-    }
-    void show(bool visible) override { trace_.record(visible ? "show" : "hide"); }
-    void bringToFront() override { trace_.record("bringToFront"); }
-    void resize(int w, int h) override {
-        trace_.record("resize " + std::to_string(w) + " " + std::to_string(h));
-    }
-    void setTimer(int id, uint32_t ms) override {
-        trace_.record("SetTimer " + std::to_string(id) + " " + std::to_string(ms));
-        std::lock_guard lock(timersMutex_);
-        timers_[id] = ms;
-    }
-    void killTimer(int id) override {
-        trace_.record("KillTimer " + std::to_string(id));
-        std::lock_guard lock(timersMutex_);
-        timers_.erase(id);
-    }
-    bool timerActive(int id) override {
-        std::lock_guard lock(timersMutex_);
-        return timers_.count(id) != 0;
-    }
-    void postMessage(const WindowMessage& msg) override {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({msg, nullptr});
-        cv_.notify_all();
-    }
-    bool invokeAndWait(const std::function<void()>& fn) override {
-        std::unique_lock lock(mutex_);
-        if (loopEnded_) return false;
-        bool done = false;
-        queue_.push_back({{}, [&] {
-                              fn();
-                              std::lock_guard inner(mutex_);
-                              done = true;
-                              cv_.notify_all();
-                          }});
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return done || loopEnded_; });
-        return done;
-    }
-    void postQuitMessage(int code) override {
-        trace_.record("PostQuitMessage " + std::to_string(code));
-        std::lock_guard lock(mutex_);
-        quitCode_ = code;
-        cv_.notify_all();
-    }
-    int runMessageLoop() override {
-        if (onLoopStart) onLoopStart();
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (queue_.empty() && quitCode_) break;
-            cv_.wait(lock, [&] { return !queue_.empty() || quitCode_; });
-            if (queue_.empty()) break;
-            Item item = queue_.front();
-            queue_.pop_front();
-            lock.unlock();
-            if (item.call) item.call();
-            else dispatch(item.msg);
-            lock.lock();
-        }
-        loopEnded_ = true;
-        cv_.notify_all();
-        return *quitCode_;
-    }
-    void setWaitCursor(bool on) override { trace_.record(on ? "wait cursor" : "arrow cursor"); }
-    // The screen side of the window: the last picture presented is kept as
-    // its rows of width × 4 bytes.
-    void present(const CanvasTarget& frame) override {
-        trace_.record("present " + std::to_string(frame.width) + " " + std::to_string(frame.height));
-        presentedWidth = frame.width;
-        presentedHeight = frame.height;
-        presented.clear();
-        for (int y = 0; frame.pixels && y < frame.height; ++y) {
-            const uint8_t* row = frame.pixels + static_cast<size_t>(y) * frame.stride;
-            presented.insert(presented.end(), row, row + static_cast<size_t>(frame.width) * 4);
-        }
-    }
-    void trackMouseLeave() override { trace_.record("trackMouseLeave"); }
-    void setCapture() override { trace_.record("setCapture"); }
-    void releaseCapture() override { trace_.record("releaseCapture"); }
-    void startWindowDrag() override { trace_.record("startWindowDrag"); }
-    std::vector<uint8_t> presented;
-    int presentedWidth = 0;
-    int presentedHeight = 0;
-
-    // Sends a message straight to the window, as the window system would.
-    void dispatch(const WindowMessage& msg) {
-        if (proc_ && !proc_->preTranslateMessage(msg)) proc_->windowProc(msg);
-    }
-
-    std::function<void()> onLoopStart;
-
-private:
-    struct Item {
-        WindowMessage msg;
-        std::function<void()> call;
-    };
-    CallHistory& trace_;
-    WindowProcedure* proc_ = nullptr;
-    std::mutex timersMutex_;
-    std::map<int, uint32_t> timers_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<Item> queue_;
-    std::optional<int> quitCode_;
-    bool loopEnded_ = false;
-};
-
-class SilentDebugOutput : public DebugOutput {
-public:
-    void write(std::u16string_view) override {}
-};
-
 // Every fake wired into a Platform and installed for the life of the object.
-// The current directory becomes a fresh folder holding copies of the built
-// plug-ins, where "tamber.log" is written.
+// The current directory becomes a fresh program folder holding copies of the
+// built plug-ins, where "tamber.log" is written. The clock starts at 5000 ms
+// with instant sleeps; the window's invokeAndWait waits for runMessageLoop.
 class FakePlatform {
 public:
     FakePlatform();
@@ -297,24 +151,27 @@ public:
     int indexOf(const std::string& line) const;
     int count(const std::string& line) const;
     std::string log() const;
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
+    // Writes a data file into the program folder ("Setting/default12.ini"); its full path.
+    std::filesystem::path writeFile(const std::filesystem::path& relative, std::string_view bytes) const {
+        return folder_.write(relative, bytes);
+    }
 
     CallHistory trace_;
     FakeSingleInstance singleInstance{trace_};
     FakeSystemInfo systemInfo;
-    FakeClock clock;
+    VirtualClock clock{5000};
     FakePowerStatus powerStatus{trace_};
     MemoryRegistry registry;
     FakeVesk vesk{trace_};
     DlLibraryLoader libraries;
     FakeInputIdle inputIdle;
     FakeWindowHost window{trace_};
-    SilentDebugOutput debugOutput;
+    FakeDebugOutput debugOutput;
     Platform platform;
 
 private:
-    std::filesystem::path previousDir_;
-    std::filesystem::path folder_;
+    TempFolder folder_{"app", TempFolder::Enter::Yes};
 };
 
 }  // namespace nelvo::test

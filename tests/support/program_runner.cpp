@@ -18,8 +18,6 @@ namespace nelvo::test {
 namespace fs = std::filesystem;
 
 ProgramRunner::ProgramRunner(const std::string& machineIni) {
-    std::string pattern = (fs::temp_directory_path() / "nelvo-e2e-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) root_ = made;
     programDir_ = root_ / "program";
     runtimeDir_ = root_ / "run";
     configDir_ = root_ / "config";
@@ -28,7 +26,7 @@ ProgramRunner::ProgramRunner(const std::string& machineIni) {
     fs::create_directories(runtimeDir_);
     fs::permissions(runtimeDir_, fs::perms::owner_all);
     fs::create_directories(configDir_);
-    if (!machineIni.empty()) std::ofstream(programDir_ / "machine.ini") << machineIni;
+    if (!machineIni.empty()) root_.write("program/machine.ini", machineIni);
 }
 
 ProgramRunner::~ProgramRunner() {
@@ -38,8 +36,6 @@ ProgramRunner::~ProgramRunner() {
             ::waitpid(pid, nullptr, 0);
         }
     }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
 }
 
 std::vector<std::string> ProgramRunner::environment() const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace nelvo::test {
 
 struct CommandResult {
@@ -19,7 +21,7 @@ class ProgramRunner {
 public:
     // Copies the program folder; `machineIni` replaces machine.ini when not empty.
     explicit ProgramRunner(const std::string& machineIni = {});
-    ~ProgramRunner();  // kills a program still running and removes the folders
+    ~ProgramRunner();  // kills a program still running; the folders go with root_
     ProgramRunner(const ProgramRunner&) = delete;
     ProgramRunner& operator=(const ProgramRunner&) = delete;
 
@@ -47,7 +49,7 @@ private:
     std::vector<std::string> environment() const;
     pid_t spawn(const std::vector<std::string>& argv, int stdinFd, int outFd);
 
-    std::filesystem::path root_;
+    TempFolder root_{"e2e"};
     std::filesystem::path programDir_;
     std::filesystem::path runtimeDir_;
     std::filesystem::path configDir_;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/image_files.h"
-#include "support/log_fakes.h"
+#include "support/temp_folder.h"
 #include "ui/image_loading.h"
 
 namespace nelvo {
@@ -27,7 +27,7 @@ Bytes smallBmp() { return test::writeBmp({1, 1, 32, 0, {9, 8, 7, 6}}); }
 class ImageLoadingTest : public ::testing::Test {
 protected:
     // The current directory is a fresh folder, as the program folder is at run time.
-    test::LogScopedTempDir dir_;
+    test::TempFolder dir_{"images", test::TempFolder::Enter::Yes};
 };
 
 TEST_F(ImageLoadingTest, TheLastThreeCharactersChooseTheLoader) {

@@ -56,6 +56,13 @@ void VirtualClock::sleepUntil(uint32_t deadline) {
 void VirtualClock::sleepUntilUnwrapped(uint64_t deadline) {
     std::unique_lock lock(mutex_);
     if (now_ >= deadline) return;
+    if (instantSleeps_) {
+        uint64_t ms = deadline - now_;
+        slept_ += ms;
+        now_ = deadline;
+        localMsOfDay_ = (localMsOfDay_ + ms) % kMsPerDay;
+        return;
+    }
     deadlines_.insert(deadline);
     changed_.notify_all();  // for waitForSleepers
     changed_.wait(lock, [&] { return now_ >= deadline; });
@@ -67,6 +74,16 @@ void VirtualClock::advance(uint32_t ms) {
     localMsOfDay_ = (localMsOfDay_ + ms) % kMsPerDay;
     deadlines_.erase(deadlines_.begin(), deadlines_.upper_bound(now_));
     changed_.notify_all();
+}
+
+void VirtualClock::setInstantSleeps(bool instant) {
+    std::lock_guard lock(mutex_);
+    instantSleeps_ = instant;
+}
+
+uint64_t VirtualClock::slept() {
+    std::lock_guard lock(mutex_);
+    return slept_;
 }
 
 size_t VirtualClock::sleepers() {

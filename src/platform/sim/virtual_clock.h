@@ -12,7 +12,9 @@ namespace nelvo {
 
 // A clock for tests: time moves only when the test calls advance(). Threads
 // that sleep on it block until advance() brings their deadline, so a test can
-// step a periodic thread cycle by cycle without real waiting.
+// step a periodic thread cycle by cycle without real waiting. With instant
+// sleeps a sleep moves time on by itself and returns at once, for code the
+// test calls straight from its own thread.
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(uint32_t startTick = 0, LocalTime startTime = {12, 0, 0});
@@ -26,6 +28,12 @@ public:
     // Moves time on by `ms` and wakes every sleeper whose deadline has come.
     void advance(uint32_t ms);
     void setLocalTime(LocalTime time);
+
+    // Each sleep moves time on to its deadline, as advance() would, and
+    // returns at once.
+    void setInstantSleeps(bool instant);
+    // The milliseconds slept (instant sleeps only).
+    uint64_t slept();
 
     // How many threads sleep on this clock right now.
     size_t sleepers();
@@ -46,6 +54,8 @@ private:
     // wakes at once, so a count taken right after advance() no longer
     // includes threads that are merely still waking up.
     std::multiset<uint64_t> deadlines_;
+    bool instantSleeps_ = false;
+    uint64_t slept_ = 0;
 };
 
 }  // namespace nelvo
