@@ -23,6 +23,10 @@ FakePlatform::FakePlatform() {
     platform.window = &window;
     platform.debugOutput = &debugOutput;
     platform.pluginCalls = &trace_;
+    trayIcon.trace = &trace_;
+    platform.trayIcon = &trayIcon;
+    platform.popupMenu = &popupMenu;
+    platform.aboutBox = &aboutBox;
     setPlatform(&platform);
     resetProgramState();
 

@@ -25,6 +25,9 @@
 #include "platform/ports/system_info.h"
 #include "platform/ports/vesk_backend.h"
 #include "platform/ports/window_host.h"
+#include "support/fake_about_box.h"
+#include "support/fake_popup_menu.h"
+#include "support/fake_tray_icon.h"
 #include "support/memory_registry.h"
 
 namespace nelvo::test {
@@ -310,6 +313,10 @@ public:
     FakeInputIdle inputIdle;
     FakeWindowHost window{trace_};
     SilentDebugOutput debugOutput;
+    // The tray icon's calls also go to the trace ("tray add ...").
+    FakeTrayIcon trayIcon;
+    FakePopupMenu popupMenu;
+    FakeAboutBox aboutBox;
     Platform platform;
 
 private:

@@ -39,13 +39,25 @@ void GuiThreadQueue::post(std::function<void()> fn) {
 void GuiThreadQueue::drain() {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
-    // Calls posted while these run wake the loop again and wait for the next round.
-    std::deque<std::function<void()>> batch;
+    // Calls posted while these run wake the loop again and wait for the next
+    // round. They are taken one at a time: a call that opens a nested loop (a
+    // menu, a dialog) drains the queue from inside it, and the calls behind it
+    // must then run there, in their order, not after it ends.
+    size_t budget = 0;
     {
         std::lock_guard lock(mutex_);
-        batch.swap(pending_);
+        budget = pending_.size();
     }
-    for (auto& fn : batch) fn();
+    for (; budget > 0; --budget) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) return;
+            fn = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        fn();
+    }
 }
 
 }  // namespace nelvo
