@@ -27,6 +27,10 @@ void GuiThreadQueue::post(std::function<void()> fn) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(fn));
     }
+    wake();
+}
+
+void GuiThreadQueue::wake() {
     // The counter only wakes the loop; a full counter (never reached) or an
     // interrupted write still leaves the loop woken by an earlier one.
     const uint64_t one = 1;
@@ -39,25 +43,21 @@ void GuiThreadQueue::post(std::function<void()> fn) {
 void GuiThreadQueue::drain() {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
-    // Calls posted while these run wake the loop again and wait for the next
-    // round. They are taken one at a time: a call that opens a nested loop (a
-    // menu, a dialog) drains the queue from inside it, and the calls behind it
-    // must then run there, in their order, not after it ends.
-    size_t budget = 0;
+    // One call per round of the event loop, the loop woken again while calls
+    // wait: a call that opens a nested loop (a menu, a dialog) leaves the calls
+    // behind it to that loop, in their order, and a loop told to end ends
+    // before the next call, which the loop outside it then runs.
+    std::function<void()> fn;
+    bool more = false;
     {
         std::lock_guard lock(mutex_);
-        budget = pending_.size();
+        if (pending_.empty()) return;
+        fn = std::move(pending_.front());
+        pending_.pop_front();
+        more = !pending_.empty();
     }
-    for (; budget > 0; --budget) {
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(mutex_);
-            if (pending_.empty()) return;
-            fn = std::move(pending_.front());
-            pending_.pop_front();
-        }
-        fn();
-    }
+    if (more) wake();
+    fn();
 }
 
 }  // namespace nelvo

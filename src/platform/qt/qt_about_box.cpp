@@ -22,7 +22,7 @@ constexpr int kIconPixels = 32;
 
 }  // namespace
 
-QString aboutSecondLine() { return QStringLiteral("Power management for notebooks"); }
+QString aboutSecondLine() { return QStringLiteral("Notebook power management"); }
 
 std::unique_ptr<QDialog> makeAboutDialog(const QString& versionLine, const QIcon& icon) {
     auto dialog = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
