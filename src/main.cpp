@@ -21,6 +21,7 @@
 #include "platform/linux/stderr_debug_output.h"
 #include "platform/linux/steady_clock.h"
 #include "platform/ports/platform.h"
+#include "platform/qt/qt_about_box.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_popup_menu.h"
@@ -60,6 +61,14 @@ bool hasArgument(int argc, char** argv, const char* wanted) {
 // How long a start at login waits for the session's notification area.
 constexpr int kAutostartTrayWaitSeconds = 60;
 
+// Without a screen (the offscreen platform) there is no desktop tray: the
+// simulated machine then gets a simulated one.
+nelvo::TrayChoice resolveTray(nelvo::TrayChoice choice) {
+    if (choice != nelvo::TrayChoice::Auto) return choice;
+    const QString name = QGuiApplication::platformName();
+    return name == "offscreen" || name == "minimal" ? nelvo::TrayChoice::Sim : nelvo::TrayChoice::Qt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,12 +82,13 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
 
-    const MachineConfig config = loadMachineConfig(folder / "machine.ini");
+    MachineConfig config = loadMachineConfig(folder / "machine.ini");
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // The dialog font at its pixel size, whatever the screen's resolution.
     QApplication::setFont(qtDialogFont());
+    config.tray = resolveTray(config.tray);
     // The only argument looked at: started at login (the autostart entry),
     // the panel holding the notification area may come up after us.
     if (hasArgument(argc, argv, "--autostart") && !waitForNotificationArea(kAutostartTrayWaitSeconds)) {
@@ -93,6 +103,7 @@ int main(int argc, char** argv) {
     QtTrayIcon trayIcon(window, folder / "icon");
     QtPopupMenu popupMenu(folder / "icon");
     QtTooltips tooltips(window);
+    QtAboutBox aboutBox(folder / "icon");
     SingleInstanceLock lock(runtimeDir());
     DlLibraryLoader libraries;
 
@@ -106,6 +117,7 @@ int main(int argc, char** argv) {
     p.trayIcon = &trayIcon;
     p.popupMenu = &popupMenu;
     p.tooltips = &tooltips;
+    p.aboutBox = &aboutBox;
     p.libraries = &libraries;
 
     // The machine: simulated (driven through the control socket) or this computer.

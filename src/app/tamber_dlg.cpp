@@ -1,5 +1,7 @@
 #include "app/tamber_dlg.h"
 
+#include <cstdio>
+
 #include "app/tick_wiring.h"
 #include "base/command_handlers.h"
 #include "base/global_state.h"
@@ -28,6 +30,8 @@
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "status/battery_status.h"
+#include "status/tray_icon.h"
+#include "ui/about_box.h"
 #include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
 #include "ui/window_visibility.h"
@@ -61,6 +65,7 @@ void CTamberDlg::Create() {
     installCommitHandlers();
     installTickServices();
     installWindowVisibilityHandlers();
+    installAboutHandlers();
     window_.create(this);
     windowExists_ = true;
     OnInitDialog();
@@ -155,6 +160,15 @@ bool CTamberDlg::OnInitDialog() {
     setVersionLabel();
     setCommitButtonCaptions();
 
+    // 39. Without a notification area the program still runs: the icon shows
+    // once a tray host starts, and nelvo-sim can open the window meanwhile.
+    if (!addTrayIcon()) {
+        WriteLog(u"No notification area: the tray icon waits for one");
+        std::fprintf(stderr,
+                     "Nelvo: the desktop has no notification area, so the tray icon is not shown yet; it "
+                     "appears as soon as a tray starts. Nelvo keeps running.\n");
+    }
+
     // 40.
     PowerPlugin& plugin = powerPlugin();
     if (!globalState.SimpleSeries) {
@@ -184,7 +198,10 @@ bool CTamberDlg::OnInitDialog() {
         WriteLog(u"monitor start");
     }
 
-    // 48-49.
+    // 48. Clicks on the icon are taken from here on.
+    trayMenuOpen.store(0, std::memory_order_relaxed);
+
+    // 49.
     plugin.EnableHiber();
 
     // 50. Hardware events arrive as HardwareEventMessage; the result is not examined.
@@ -200,6 +217,7 @@ void CTamberDlg::ShutdownSequence() {
     stopMonitor();
     globalState.ShuttingDown = 1;
     restoreDevicesAtShutdown();
+    removeTrayIcon();
     hardwareEvents_.reset();
     deletePendingLockAndQueue();
     ReleaseVeskIO();
@@ -242,7 +260,9 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
     // lParam carries the moved slider's control number.
     case WM_HSCROLL: onSliderMoved(static_cast<int>(msg.lParam)); return 0;
     case WM_PAINT: onPaintMessage(); return 0;
-    default: return 0;
+    default:
+        if (msg.message == trayNotifyMessage()) return onTrayNotify(msg.lParam);
+        return 0;
     }
 }
 
@@ -270,7 +290,10 @@ void CTamberDlg::OnEndSession(bool /*ending*/) {
 }
 
 void CTamberDlg::OnTimer(uintptr_t timerId) {
-    if (timerId == kMainsTimerId) periodicTick(kMainsTimerId);
+    if (timerId != kMainsTimerId) return;
+    periodicTick(kMainsTimerId);
+    // On mains power no status pass runs; the tooltip keeps up here.
+    if (mainsTimerMode.load(std::memory_order_relaxed) != 0) onMainsTimerForTooltip();
 }
 
 void CTamberDlg::OnHardwareEvent(uintptr_t wParam) {

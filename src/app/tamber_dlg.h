@@ -4,14 +4,15 @@
 #include <memory>
 
 #include "platform/ports/window_host.h"
+#include "status/tray_menus.h"
 
 namespace nelvo {
 
 class VeskWMIEvent;
 
 // Menu commands that end the program (Exit in the two tray menus).
-inline constexpr int kExitCommandMenu129 = 32771;
-inline constexpr int kExitCommandMenu130 = 32791;
+inline constexpr int kExitCommandMenu129 = static_cast<int>(kTrayExitCommand);
+inline constexpr int kExitCommandMenu130 = static_cast<int>(kSimpleExitCommand);
 
 class CTamberDlg : public WindowProcedure {
 public:

@@ -13,6 +13,7 @@
 #include "monitor/tick_services.h"
 #include "status/battery_status.h"
 #include "status/brightness_mirror.h"
+#include "status/tray_icon.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
@@ -39,7 +40,11 @@ void installTickServices() {
     s.clearIdleState = [] { clearIdleState(); };
     s.detectDvdPlayer = [] { detectDvdPlayer(); };
 
-    s.refreshStatus = [] { refreshStatus(); };
+    // The tray's tooltip follows each status pass (trays report no pointer over the icon).
+    s.refreshStatus = [] {
+        refreshStatus();
+        requestTrayTooltipRefresh();
+    };
     s.batteryCharging = [] { return isBatteryCharging(); };
     s.countDownBrightnessHoldOff = [] { countDownBrightnessHoldOff(); };
 

@@ -19,7 +19,7 @@ void addSimCommands(CommandRegistry& commands, SimBackend& backend, Platform& pl
     addLoadCommands(commands, backend.load);
     addMonitorCommands(commands, backend.processes, backend.machine);
     addUiCommands(commands, platform);
-    addTrayCommands(commands, platform);
+    addTrayCommands(commands, platform, backend.simulatedTray ? &backend.popupMenu : nullptr);
     addPowerEventCommands(commands, platform);
     addStatusCommands(commands, backend.machine, platform);
     addDisplayCommands(commands, backend.display);

@@ -10,6 +10,7 @@
 #include "base/global_state.h"
 #include "hardware/power_plugin.h"
 #include "monitor/periodic_tick.h"
+#include "status/tray_icon.h"
 #include "support/fake_platform.h"
 
 namespace nelvo {
@@ -40,10 +41,12 @@ TEST(StartupSequence, RunsEveryStepInOrderOnMainsPower) {
     FakePlatform fake;
     runApp(fake, [&] { closeFromTray(fake); });
 
+    // Without a battery the icon's tooltip is the program's name.
+    const std::string trayAdd = "tray add 128 \"Nelvo\" " + std::to_string(trayNotifyMessage());
     const std::vector<std::string> expected = {
-        "acquire CTamberApp", "SetGlobals", "create window", "InitVeskIO", "GetLong32 4096 0",
+        "acquire CTamberApp", "SetGlobals", "create window", "InitVeskIO", "GetLong32 4096 0", trayAdd,
         "RefreshPwrSchemes 0 0 0 0", "GetPwrSchemesStatus", "SetupPowerPolicy", "SetTimer 1 1000",
-        "EnableHiber", "VeskWMIEvent Init", "hide"};
+        "EnableHiber", "VeskWMIEvent Init", "hide", "tray remove", "VeskWMIEvent destroy"};
     int previous = -1;
     for (const auto& step : expected) {
         int at = fake.indexOf(step);
@@ -155,6 +158,7 @@ TEST(StartupRefusals, HardwareLibraryFailureQuitsBeforeTheTrayIcon) {
     EXPECT_EQ(fake.indexOf("GetLong32 4096 0"), -1);
     EXPECT_EQ(fake.indexOf("EnableHiber"), -1);
     EXPECT_EQ(fake.indexOf("VeskWMIEvent Init"), -1);
+    EXPECT_TRUE(fake.trayIcon.lines().empty());
 }
 
 // Every way the program can be asked to end runs the shutdown steps once.
@@ -193,6 +197,7 @@ TEST(Shutdown, RunsOnceFromEveryExitPath) {
         EXPECT_EQ(countOf(log, "\tWMI Release\r\n\r\n"), 1) << c.name << "\n" << log;
         EXPECT_EQ(fake.count("ReleaseVeskIO"), 1) << c.name;
         EXPECT_EQ(fake.count("VeskWMIEvent destroy"), 1) << c.name;
+        EXPECT_EQ(fake.count("tray remove"), 1) << c.name;
         EXPECT_EQ(fake.count("OnIconShutdown"), c.iconShutdowns) << c.name;
         EXPECT_EQ(countOf(log, "\tOnEndSession\r\n"), c.endSessionLogged ? 1 : 0) << c.name;
         EXPECT_EQ(globalState.ShuttingDown.load(), 1) << c.name;

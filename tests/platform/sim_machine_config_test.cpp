@@ -17,6 +17,7 @@ TEST(SimMachineConfig, DefaultsDescribeSeries12OnMainsWithBatteryAt80) {
     EXPECT_EQ(c.backend, Backend::Sim);
     EXPECT_DOUBLE_EQ(c.clockRate, 1.0);
     EXPECT_TRUE(c.socket.empty());
+    EXPECT_EQ(c.tray, TrayChoice::Auto);
     EXPECT_EQ(c.series, 12u);
     EXPECT_EQ(c.osMajor, 6u);
     EXPECT_EQ(c.osMinor, 1u);
@@ -36,6 +37,7 @@ TEST(SimMachineConfig, ReadsEveryKeyWithoutRegardToCase) {
 Backend=host
 clock_rate = 60.5
 socket=/run/x/nelvo.sock
+tray=SIM
 [Machine]
 SERIES=9
 os_major=5
@@ -63,6 +65,7 @@ full_capacity=40000
     EXPECT_EQ(c.backend, Backend::Host);
     EXPECT_DOUBLE_EQ(c.clockRate, 60.5);
     EXPECT_EQ(c.socket, "/run/x/nelvo.sock");
+    EXPECT_EQ(c.tray, TrayChoice::Sim);
     EXPECT_EQ(c.series, 9u);
     EXPECT_EQ(c.osMajor, 5u);
     EXPECT_EQ(c.osMinor, 2u);
@@ -89,7 +92,7 @@ TEST(SimMachineConfig, BadValuesKeepTheDefaultAndAreReportedByLine) {
         "[machine]\nseries=twelve\nlang_id=0x10000\n"
         "[battery]\npercent=101\nac=maybe\nlifetime=-1\n"
         "[ec]\n70000=1\n5=65536\n"
-        "[other]\nanything=goes\n[machine]\nunknown_key=1\n",
+        "[other]\nanything=goes\n[machine]\nunknown_key=1\n[platform]\ntray=systray\n",
         report, "test.ini");
     EXPECT_EQ(c.backend, Backend::Sim);
     EXPECT_DOUBLE_EQ(c.clockRate, 1.0);
@@ -99,11 +102,12 @@ TEST(SimMachineConfig, BadValuesKeepTheDefaultAndAreReportedByLine) {
     EXPECT_EQ(c.battery.ac, AcLine::Online);
     EXPECT_FALSE(c.battery.lifetime.has_value());
     EXPECT_TRUE(c.ecRegisters.empty());
+    EXPECT_EQ(c.tray, TrayChoice::Auto);
 
     std::string text = report.str();
     for (const char* expected : {"test.ini:2:", "test.ini:3:", "test.ini:5:", "test.ini:6:",
                                  "test.ini:8:", "test.ini:9:", "test.ini:10:", "test.ini:12:",
-                                 "test.ini:13:"}) {
+                                 "test.ini:13:", "test.ini:19:"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
     EXPECT_EQ(text.find("anything"), std::string::npos);

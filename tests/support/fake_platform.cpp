@@ -23,6 +23,10 @@ FakePlatform::FakePlatform() {
     platform.debugOutput = &debugOutput;
     platform.pluginCalls = &trace_;
     clock.setInstantSleeps(true);
+    trayIcon.trace = &trace_;
+    platform.trayIcon = &trayIcon;
+    platform.popupMenu = &popupMenu;
+    platform.aboutBox = &aboutBox;
     setPlatform(&platform);
     resetProgramState();
     for (const char* plugin : {"Danto.so", "Ruvel.so"}) folder_.copy(std::filesystem::path(NELVO_PROGRAM_DIR) / plugin);

@@ -27,6 +27,9 @@
 #include "support/fake_debug_output.h"
 #include "support/fake_power_status.h"
 #include "support/fake_window_host.h"
+#include "support/fake_about_box.h"
+#include "support/fake_popup_menu.h"
+#include "support/fake_tray_icon.h"
 #include "support/memory_registry.h"
 #include "support/temp_folder.h"
 
@@ -168,6 +171,10 @@ public:
     FakeInputIdle inputIdle;
     FakeWindowHost window{trace_};
     FakeDebugOutput debugOutput;
+    // The tray icon's calls also go to the trace ("tray add ...").
+    FakeTrayIcon trayIcon;
+    FakePopupMenu popupMenu;
+    FakeAboutBox aboutBox;
     Platform platform;
 
 private:

@@ -4,7 +4,8 @@
 //   modify "On battery\n 80%"    (line feeds written as \n)
 //   remove
 // `areaExists` says whether a notification area exists. message() builds what
-// a click would post to the window.
+// a click would post to the window. With `trace` set, each line also goes
+// there, after "tray ", so it is ordered among other calls.
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ class FakeTrayIcon : public TrayIcon {
 public:
     bool available() override { return areaExists; }
     bool add(int number, std::u16string_view tip, uint32_t callback) override {
-        calls.record("add " + std::to_string(number) + " " + quoted(tip) + " " + std::to_string(callback));
+        record("add " + std::to_string(number) + " " + quoted(tip) + " " + std::to_string(callback));
         iconNumber = number;
         callbackMessage = callback;
         tooltip = tip;
@@ -28,11 +29,11 @@ public:
         return areaExists;
     }
     void modifyTooltip(std::u16string_view tip) override {
-        calls.record("modify " + quoted(tip));
+        record("modify " + quoted(tip));
         if (shown) tooltip = tip;
     }
     void remove() override {
-        calls.record("remove");
+        record("remove");
         shown = false;
     }
 
@@ -48,8 +49,13 @@ public:
     uint32_t callbackMessage = 0;
     std::u16string tooltip;
     CallHistory calls;
+    CallHistory* trace = nullptr;
 
 private:
+    void record(const std::string& line) {
+        calls.record(line);
+        if (trace) trace->record("tray " + line);
+    }
     static std::string quoted(std::u16string_view text) {
         std::string out = "\"";
         for (char c : toUtf8(text)) out += c == '\n' ? std::string("\\n") : std::string(1, c);

@@ -17,6 +17,9 @@
 #include "monitor/vid_engine.h"
 #include "status/battery_status.h"
 #include "status/charging_estimate.h"
+#include "status/tray_icon.h"
+#include "status/tray_menus.h"
+#include "ui/about_box.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/window_model.h"
@@ -50,6 +53,10 @@ void resetProgramState() {
     resetChargingEstimate();
     mainsTimerMode = 0;
     brightnessHoldOff = 0;
+    resetTrayIcon();
+    resetTrayMenus();
+    // User interface.
+    resetAboutBox();
 }
 
 }  // namespace nelvo::test

@@ -2,6 +2,7 @@
 
 namespace nelvo {
 
+class AboutBox;
 class BatteryDevices;
 class CallHistory;
 class Canvas;
@@ -43,13 +44,14 @@ struct Platform {
     DisplayPower* displayPower = nullptr;
     WindowHost* window = nullptr;
     DebugOutput* debugOutput = nullptr;
-    // The window's text, tray icon, menus and tooltips, and the desktop's
-    // document opener; null where there is none (callers test the pointer).
+    // The window's text, tray icon, menus and tooltips, the desktop's
+    // document opener and the about box; null where there is none (callers test the pointer).
     Canvas* canvas = nullptr;
     TrayIcon* trayIcon = nullptr;
     PopupMenu* popupMenu = nullptr;
     Tooltips* tooltips = nullptr;
     Shell* shell = nullptr;
+    AboutBox* aboutBox = nullptr;
     // Where the plug-in's calls are recorded; null when nobody listens.
     CallHistory* pluginCalls = nullptr;
 };

@@ -62,6 +62,14 @@ public:
     // until the button is released (dragging by the background). The window
     // gets no mouse messages of that drag.
     virtual void startWindowDrag() {}
+
+    // Window thread: handles the window's messages in a nested loop, as a
+    // modal menu or dialog does, until endModalLoop() ends the innermost one
+    // or the program quits (then every nested loop ends, and one started
+    // later returns at once). A host without nested loops returns at once.
+    virtual void runModalLoop() {}
+    // Window thread: ends the innermost runModalLoop(); nothing without one.
+    virtual void endModalLoop() {}
 };
 
 }  // namespace nelvo

@@ -27,6 +27,10 @@ void GuiThreadQueue::post(std::function<void()> fn) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(fn));
     }
+    wake();
+}
+
+void GuiThreadQueue::wake() {
     // The counter only wakes the loop; a full counter (never reached) or an
     // interrupted write still leaves the loop woken by an earlier one.
     const uint64_t one = 1;
@@ -39,13 +43,21 @@ void GuiThreadQueue::post(std::function<void()> fn) {
 void GuiThreadQueue::drain() {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
-    // Calls posted while these run wake the loop again and wait for the next round.
-    std::deque<std::function<void()>> batch;
+    // One call per round of the event loop, the loop woken again while calls
+    // wait: a call that opens a nested loop (a menu, a dialog) leaves the calls
+    // behind it to that loop, in their order, and a loop told to end ends
+    // before the next call, which the loop outside it then runs.
+    std::function<void()> fn;
+    bool more = false;
     {
         std::lock_guard lock(mutex_);
-        batch.swap(pending_);
+        if (pending_.empty()) return;
+        fn = std::move(pending_.front());
+        pending_.pop_front();
+        more = !pending_.empty();
     }
-    for (auto& fn : batch) fn();
+    if (more) wake();
+    fn();
 }
 
 }  // namespace nelvo

@@ -28,6 +28,8 @@ public:
 private:
     // GUI thread: runs everything queued so far.
     void drain();
+    // Makes the event loop (the innermost, when loops are nested) call drain().
+    void wake();
 
     std::mutex mutex_;
     std::deque<std::function<void()>> pending_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,6 +191,18 @@ bool QtWindowHost::invokeAndWait(const std::function<void()>& fn) {
 void QtWindowHost::postQuitMessage(int exitCode) {
     // Queued behind the messages already posted, so they are handled first.
     queue_.post([exitCode] { QCoreApplication::exit(exitCode); });
+}
+
+void QtWindowHost::runModalLoop() {
+    // The application's exit ends every loop, this one included.
+    QEventLoop loop;
+    modalLoops_.push_back(&loop);
+    loop.exec();
+    modalLoops_.pop_back();
+}
+
+void QtWindowHost::endModalLoop() {
+    if (!modalLoops_.empty()) modalLoops_.back()->exit();
 }
 
 int QtWindowHost::runMessageLoop() {

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <set>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "platform/ports/window_host.h"
 #include "platform/qt/gui_thread_queue.h"
 
+class QEventLoop;
 class QMouseEvent;
 class QTimer;
 
@@ -44,6 +46,8 @@ public:
     void setCapture() override;
     void releaseCapture() override;
     void startWindowDrag() override;
+    void runModalLoop() override;
+    void endModalLoop() override;
 
     QWidget* widget() const;
 
@@ -72,6 +76,7 @@ private:
     std::mutex timersMutex_;
     std::set<int> activeTimers_;  // what setTimer/killTimer asked for, from any thread
     std::atomic<bool> loopEnded_{false};
+    std::vector<QEventLoop*> modalLoops_;  // GUI thread only, innermost last
 
     // Mouse state, GUI thread only.
     bool leaveRequested_ = false;

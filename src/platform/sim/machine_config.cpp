@@ -68,6 +68,13 @@ public:
                 c_.clockRate = rate;
             } else if (k == "socket") {
                 c_.socket = v;
+            } else if (k == "tray") {
+                std::string t = lower(v);
+                if (t == "auto") c_.tray = TrayChoice::Auto;
+                else if (t == "qt") c_.tray = TrayChoice::Qt;
+                else if (t == "sim") c_.tray = TrayChoice::Sim;
+                else if (t == "none") c_.tray = TrayChoice::None;
+                else return "tray must be auto, qt, sim or none";
             }
         } else if (s == "machine") {
             if (k == "series") return number(v, c_.series);

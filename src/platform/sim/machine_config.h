@@ -11,6 +11,12 @@ namespace nelvo {
 // Which adapters the platform layer uses.
 enum class Backend { Sim, Host };
 
+// Where the tray icon and its menus live. Auto: the desktop's notification
+// area (Qt), or the simulated one when Qt has no screen (the offscreen
+// platform). Sim: the simulated one, recorded and driven by nelvo-sim. None:
+// a simulated desktop without a notification area.
+enum class TrayChoice { Auto, Qt, Sim, None };
+
 // The mains line as the power status reports it.
 enum class AcLine : uint8_t { Offline = 0, Online = 1, Unknown = 255 };
 
@@ -31,6 +37,7 @@ struct MachineConfig {
     Backend backend = Backend::Sim;
     double clockRate = 1.0;             // 1: real time; 60: a minute per second
     std::filesystem::path socket;       // empty: runtimeDir()/nelvo-sim.sock
+    TrayChoice tray = TrayChoice::Auto;
 
     // [machine]
     uint32_t series = 12;

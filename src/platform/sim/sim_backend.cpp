@@ -5,7 +5,10 @@
 namespace nelvo {
 
 SimBackend::SimBackend(const MachineConfig& config, Clock& clock, const std::filesystem::path& programFolder)
-    : machine(config, clock, programFolder), load(clock, config.processors), battery(machine) {}
+    : machine(config, clock, programFolder),
+      load(clock, config.processors),
+      battery(machine),
+      trayIcon(config.tray != TrayChoice::None) {}
 
 std::unique_ptr<SimBackend> makeSimBackend(const MachineConfig& config, Clock& clock,
                                            const std::filesystem::path& programFolder, Platform& p) {
@@ -20,6 +23,11 @@ std::unique_ptr<SimBackend> makeSimBackend(const MachineConfig& config, Clock& c
     p.batteryDevices = &backend->battery;
     p.pluginCalls = &backend->pluginCalls;
     p.shell = &backend->shell;
+    if (config.tray != TrayChoice::Qt) {
+        p.trayIcon = &backend->trayIcon;
+        p.popupMenu = &backend->popupMenu;
+        backend->simulatedTray = true;
+    }
     return backend;
 }
 

@@ -1,0 +1,171 @@
+#include "status/tray_icon.h"
+
+#include <array>
+#include <string_view>
+
+#include "base/global_state.h"
+#include "base/wide_format.h"
+#include "config/language_texts.h"
+#include "hardware/battery_query.h"
+#include "platform/ports/clock.h"
+#include "platform/ports/debug_output.h"
+#include "platform/ports/mouse_messages.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/power_status_source.h"
+#include "platform/ports/registered_messages.h"
+#include "platform/ports/tray_icon.h"
+#include "platform/ports/window_host.h"
+#include "status/battery_status.h"
+#include "status/tray_menus.h"
+#include "ui/window_visibility.h"
+
+namespace nelvo {
+
+std::atomic<int32_t> trayMenuOpen{0};
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+// Mains timer ticks (1 s) between two tooltip refreshes: the status pass's
+// pace while the window is hidden.
+constexpr int kMainsTicksPerTooltip = 10;
+
+const uint32_t notifyMessage = registerWindowMessage(u"WM_TamberNotify");
+
+// Window thread.
+bool iconAdded = false;
+std::u16string tooltipShown;
+// The hold-off counts from the last left click; before the first there is
+// none (the clock may start near 0 when the program starts).
+bool leftClicked = false;
+uint32_t lastTrayClick = 0;
+int mainsTicks = 0;
+
+uint32_t now() {
+    Clock* clock = platform().clock;
+    return clock ? clock->tickCount() : 0;
+}
+
+void setTooltip(const std::u16string& text) {
+    TrayIcon* icon = platform().trayIcon;
+    if (!icon || !iconAdded || text == tooltipShown) return;
+    tooltipShown = text;
+    icon->modifyTooltip(text);
+}
+
+void onPointerOverIcon() {
+    if (leftClicked && now() - lastTrayClick < kTrayClickHoldOffMs) return;
+    if (trayMenuOpen.load(kRelaxed) != 0) return;
+    if (auto text = buildTrayTooltip()) setTooltip(*text);
+}
+
+void onLeftClick() {
+    WindowHost* window = platform().window;
+    // A simple-series machine has no window to open.
+    if (!globalState.SimpleSeries && window) {
+        if (globalState.windowShown.load(kRelaxed) == 0) {
+            window->postMessage({WM_COMMAND, static_cast<uintptr_t>(kShowCommand), 0});
+            globalState.windowShown.store(1, kRelaxed);
+            window->bringToFront();
+        }
+        window->show(true);
+        window->bringToFront();
+    }
+    trayMenuOpen.store(0, kRelaxed);
+    leftClicked = true;
+    lastTrayClick = now();
+}
+
+}  // namespace
+
+uint32_t trayNotifyMessage() { return notifyMessage; }
+
+std::optional<std::u16string> buildTrayTooltip() {
+    Platform& p = platform();
+    SystemPowerStatus status;
+    if (!p.powerStatus || !p.powerStatus->read(status)) status = SystemPowerStatus{};
+    std::u16string source;
+    std::u16string remaining;
+    if (status.acLineStatus == 0) {
+        source = formatWideArgs(GetLanguageText(u"pwrSource"), GetLanguageText(u"Battery"));
+        if (status.batteryLifeTime == SystemPowerStatus::kUnknownLifeTime) {
+            lifeHours.store(0, kRelaxed);
+            lifeMinutes.store(0, kRelaxed);
+        } else {
+            lifeHours.store(static_cast<int32_t>(status.batteryLifeTime / 3600), kRelaxed);
+            lifeMinutes.store(static_cast<int32_t>((status.batteryLifeTime / 60) % 60), kRelaxed);
+        }
+        remaining = formatWideArgs(GetLanguageText(u"BatteryLifeTimeA"), lifeHours.load(kRelaxed),
+                                   lifeMinutes.load(kRelaxed));
+    } else if (status.acLineStatus == 1) {
+        source = formatWideArgs(GetLanguageText(u"pwrSource"), GetLanguageText(u"AC"));
+        remaining = GetLanguageText(u"BatteryLifeTimeB");
+    }
+    BatteryRecord record;
+    int32_t count = 0;
+    queryBattery(record, count);
+    if (count <= 0) return std::nullopt;
+    const std::u16string charge =
+        formatWideArgs(GetLanguageText(u"Battery Charge :%d%%"), status.batteryLifePercent);
+    const std::array<FormatArg, 3> lines{FormatArg(source), FormatArg(charge), FormatArg(remaining)};
+    return formatWide(u"%s\n %s\n %s", lines, kTrayTooltipChars);
+}
+
+bool addTrayIcon() {
+    TrayIcon* icon = platform().trayIcon;
+    if (!icon) return false;
+    tooltipShown = buildTrayTooltip().value_or(kTrayIconName);
+    iconAdded = true;
+    return icon->add(kTrayIconNumber, tooltipShown, notifyMessage);
+}
+
+void removeTrayIcon() {
+    TrayIcon* icon = platform().trayIcon;
+    if (!icon || !iconAdded) return;
+    icon->remove();
+    iconAdded = false;
+}
+
+bool trayIconAdded() { return iconAdded; }
+
+intptr_t onTrayNotify(intptr_t lParam) {
+    switch (static_cast<uint32_t>(lParam)) {
+    case WM_MOUSEMOVE: onPointerOverIcon(); break;
+    case WM_LBUTTONDOWN: onLeftClick(); break;
+    case WM_RBUTTONDOWN:
+        if (globalState.SimpleSeries) showSimpleTrayMenu();
+        else showFullTrayMenu();
+        break;
+    case WM_MOUSELEAVE:
+        trayMenuOpen.store(0, kRelaxed);
+        if (DebugOutput* out = platform().debugOutput) out->write(u"mouse leave\n");
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void requestTrayTooltipRefresh() {
+    if (WindowHost* window = platform().window) {
+        window->postMessage({notifyMessage, static_cast<uintptr_t>(kTrayIconNumber), WM_MOUSEMOVE});
+    }
+}
+
+void onMainsTimerForTooltip() {
+    if (++mainsTicks < kMainsTicksPerTooltip) return;
+    mainsTicks = 0;
+    requestTrayTooltipRefresh();
+}
+
+std::u16string trayTooltipText() { return tooltipShown; }
+
+void resetTrayIcon() {
+    trayMenuOpen.store(0, kRelaxed);
+    iconAdded = false;
+    tooltipShown.clear();
+    leftClicked = false;
+    lastTrayClick = 0;
+    mainsTicks = 0;
+}
+
+}  // namespace nelvo

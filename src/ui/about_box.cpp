@@ -1,0 +1,53 @@
+#include "ui/about_box.h"
+
+#include <array>
+
+#include "base/command_handlers.h"
+#include "base/global_state.h"
+#include "base/wide_format.h"
+#include "platform/ports/about_box.h"
+#include "platform/ports/platform.h"
+
+namespace nelvo {
+
+namespace {
+// Set while run() is in progress; the window's thread only.
+bool boxOpen = false;
+}  // namespace
+
+std::u16string versionLine() {
+    const std::u16string_view format =
+        globalState.veskMCsupport != 0 ? u"Nelvo version: %s, %s" : u"Nelvo-AIO version: %s, %s";
+    // Both texts may hold 255 characters: the line is cut, never a pair of
+    // surrogates split.
+    const std::array<FormatArg, 2> args{FormatArg(globalState.versionSeries), FormatArg(globalState.PWMversion)};
+    return formatWide(format, args, kVersionLineChars);
+}
+
+void openAboutBox() {
+    AboutBox* box = platform().aboutBox;
+    // The box already open is the one the user sees; a second would stack on it.
+    if (!box || boxOpen) return;
+    const std::u16string line = versionLine();
+    boxOpen = true;
+    box->run(line);
+    boxOpen = false;
+}
+
+bool aboutBoxOpen() { return boxOpen; }
+
+bool closeAboutBox() {
+    AboutBox* box = platform().aboutBox;
+    if (!box || !boxOpen) return false;
+    box->close();
+    return true;
+}
+
+void installAboutHandlers() {
+    setCommandHandler(kAboutCommandFullMenu, [](int) { openAboutBox(); });
+    setCommandHandler(kAboutCommandSimpleMenu, [](int) { openAboutBox(); });
+}
+
+void resetAboutBox() { boxOpen = false; }
+
+}  // namespace nelvo
