@@ -24,12 +24,18 @@
 #include "monitor/monitor_thread.h"
 #include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
+#include "platform/ports/mouse_messages.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "status/battery_status.h"
+#include "status/charging_estimate.h"
 #include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
+#include "ui/setting_rows_layout.h"
+#include "ui/user_manual_button.h"
+#include "ui/window_mouse.h"
+#include "ui/window_tooltips.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
@@ -42,6 +48,15 @@ constexpr int kDynamicSwitchingMode = 4;
 }  // namespace
 
 CTamberDlg* mainDialog() { return currentDialog; }
+
+PowerSourceState currentPowerSource() {
+    PowerSourceState power;
+    power.noBattery = globalState.noBattery.load(std::memory_order_relaxed) != 0;
+    power.mainsTimerMode = mainsTimerMode.load(std::memory_order_relaxed) != 0;
+    power.batteryCharging = batteryCharging.load(std::memory_order_relaxed) != 0;
+    power.chargeWordHigh = chargeWordHigh.load(std::memory_order_relaxed) != 0;
+    return power;
+}
 
 CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) {
     currentDialog = this;
@@ -61,6 +76,7 @@ void CTamberDlg::Create() {
     installCommitHandlers();
     installTickServices();
     installWindowVisibilityHandlers();
+    installUserManualHandler();
     window_.create(this);
     windowExists_ = true;
     OnInitDialog();
@@ -97,11 +113,17 @@ bool CTamberDlg::OnInitDialog() {
     // 12.
     readOptionsFile();
     ChooseLanguage();
+    // The captions the controls take when attached are language texts: only
+    // now can they be read.
+    applyControlCaptions();
 
     // 13.
     bool portuguese = p.systemInfo && p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
     globalState.portuguese = portuguese ? 1 : 0;
     globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
+
+    // 14-15. The off-screen picture and the window take the background's size.
+    createBackBuffer();
 
     // 16.
     SystemPowerStatus status;
@@ -111,6 +133,7 @@ bool CTamberDlg::OnInitDialog() {
 
     // 17-19.
     createTooltips();
+    installWindowTooltips();
     FirstRunInit();
 
     // 20.
@@ -137,6 +160,7 @@ bool CTamberDlg::OnInitDialog() {
     // 29-32. The panel.
     enableSettingSliders(startMode != kDynamicSwitchingMode);
     markModeButtons(startMode);
+    layoutSettingRows();
     if (globalState.SimpleSeries) {
         applyStoredDeviceStates();
     } else {
@@ -241,7 +265,11 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
     case HardwareEventMessage: OnHardwareEvent(msg.wParam); return 0;
     // lParam carries the moved slider's control number.
     case WM_HSCROLL: onSliderMoved(static_cast<int>(msg.lParam)); return 0;
-    case WM_PAINT: onPaintMessage(); return 0;
+    case WM_PAINT: onPaintMessage(currentPowerSource()); return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSELEAVE: handleWindowMouseMessage(msg); return 0;
     default: return 0;
     }
 }

@@ -8,6 +8,8 @@
 #include "base/global_state.h"
 #include "control/command_args.h"
 #include "control/command_registry.h"
+#include "control/ui_mouse_commands.h"
+#include "control/ui_screenshot_command.h"
 #include "control/ui_state_report.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
@@ -96,6 +98,9 @@ void addUiCommands(CommandRegistry& commands, Platform& platform) {
         auto failure = onWindowThread(p, "ui slide", [&] { refusal = slideControl(*control, *position); });
         return outcome("ui slide", failure, refusal);
     }, "CONTROL POSITION");
+
+    addUiMouseCommands(commands, platform);
+    addUiScreenshotCommand(commands, platform);
 }
 
 }  // namespace nelvo
