@@ -17,6 +17,8 @@ struct Surface {
     ImageRecord backBuffer;
     int batteryFrame = 0;
     bool painted = false;
+    int paints = 0;
+    PowerSourceLook lastLook;
 };
 
 Surface& surface() {
@@ -68,6 +70,8 @@ void onPaintMessage(const PowerSourceState& power) {
     const PaintOutcome outcome =
         paintMainWindow(controls, windowPictures(), power, s.batteryFrame, canvas, s.backBuffer);
     s.painted = true;
+    ++s.paints;
+    s.lastLook = outcome.powerSource;
 
     if (outcome.modeIconAt) {
         const int x = outcome.modeIconAt->x;
@@ -106,12 +110,13 @@ std::optional<PaintedPicture> lastPaintedPicture() {
 }
 
 int batteryFrame() { return surface().batteryFrame; }
+int paintCount() { return surface().paints; }
+PowerSourceLook lastPowerSourceLook() { return surface().lastLook; }
 
 void resetMainWindowSurface() {
     Surface& s = surface();
     releaseImage(s.backBuffer);
-    s.batteryFrame = 0;
-    s.painted = false;
+    s = Surface{};
 }
 
 }  // namespace nelvo

@@ -32,8 +32,11 @@ struct PaintedPicture {
 // Nullopt before the first paint.
 std::optional<PaintedPicture> lastPaintedPicture();
 
-// The charging animation's frame, 0..15 (tests).
+// The charging animation's frame the next paint shows, 0..15.
 int batteryFrame();
+// Paints so far, and what the last one drew for the power source.
+int paintCount();
+PowerSourceLook lastPowerSourceLook();
 
 // Back to no picture and frame 0 (tests).
 void resetMainWindowSurface();

@@ -19,6 +19,10 @@
 #include "status/charging_estimate.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
+#include "ui/main_window_surface.h"
+#include "ui/window_mouse.h"
+#include "ui/window_pictures.h"
+#include "ui/window_tooltips.h"
 #include "ui/window_model.h"
 
 namespace nelvo::test {
@@ -26,6 +30,10 @@ namespace nelvo::test {
 void resetProgramState() {
     resetGlobalState();
     windowModel().reset();
+    resetMainWindowSurface();
+    resetWindowMouse();
+    resetWindowTooltips();
+    windowPictures() = WindowPictures{};
     clearControlHandlers();
     clearCommandHandlers();
     // Modes.
