@@ -7,7 +7,7 @@ namespace nelvo {
 void drawImageStatic(const ControlState& image, const ImageStaticPictures& pictures, int slot,
                      ImageRecord& backBuffer, int opacity) {
     if (!image.shown || slot < 0 || slot >= kImageStaticSlots) return;
-    blendImage(backBuffer, pictures.slots[slot], image.rect.x, image.rect.y, opacity);
+    blendImage(backBuffer, pictures.images[slot], image.rect.x, image.rect.y, opacity);
 }
 
 }  // namespace nelvo

@@ -65,7 +65,7 @@ public:
         const ControlState* c = controls_.find(kModeIconImage);
         const ImageStaticPictures* p = pictures_.imageStatic(kModeIconImage);
         if (!c || !p || !c->shown) return;
-        blendImage(target_, p->slots[0], spot.x, spot.y - kModeIconRise, 128);
+        blendImage(target_, p->images[0], spot.x, spot.y - kModeIconRise, 128);
     }
 
 private:

@@ -80,7 +80,7 @@ void loadWindowPictures(WindowPictures& p) {
     load(u"img\\SLIDER_cursor2.bmp", p.slider.disabledThumb);
     for (const ImageStaticFiles& f : kImageStaticFiles) {
         ImageStaticPictures& s = p.imageStatics[f.control];
-        for (int i = 0; i < kImageStaticSlots; ++i) load(f.files[i], s.slots[i]);
+        for (int i = 0; i < kImageStaticSlots; ++i) load(f.files[i], s.images[i]);
     }
 }
 

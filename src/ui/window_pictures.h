@@ -39,7 +39,7 @@ struct SliderPictures {
 // The picture slots of an image static (the power-source icon has ten).
 inline constexpr int kImageStaticSlots = 10;
 struct ImageStaticPictures {
-    std::array<ImageRecord, kImageStaticSlots> slots;
+    std::array<ImageRecord, kImageStaticSlots> images;
 };
 
 // Every picture the window draws. The three system buttons, the check boxes

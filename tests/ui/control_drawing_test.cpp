@@ -232,8 +232,8 @@ TEST_F(CheckBoxDrawing, ThePlaceholderIsBlankedAndItsLastPlaceReported) {
 
 TEST(ImageStaticDrawing, DrawsTheAskedSlotOnlyWhenShown) {
     ImageStaticPictures pictures;
-    pictures.slots[0] = solidImage(2, 2, kNormal);
-    pictures.slots[3] = solidImage(2, 2, kActive);
+    pictures.images[0] = solidImage(2, 2, kNormal);
+    pictures.images[3] = solidImage(2, 2, kActive);
     struct Case {
         int slot;
         bool shown;

@@ -71,8 +71,8 @@ protected:
         p.background = solidImage(781, 484, test::kBackdrop);
         ImageStaticPictures& source = p.imageStatics[kPowerSourceIcon];
         for (int i = 0; i < kImageStaticSlots; ++i)
-            source.slots[i] = solidImage(68, 17, {static_cast<std::uint8_t>(10 * i), 0, 0, 255});
-        p.imageStatics[kModeIconImage].slots[0] = solidImage(4, 4, kModeIcon);
+            source.images[i] = solidImage(68, 17, {static_cast<std::uint8_t>(10 * i), 0, 0, 255});
+        p.imageStatics[kModeIconImage].images[0] = solidImage(4, 4, kModeIcon);
         p.checkBox.checked = solidImage(15, 15, {0, 0, 90, 255});
         createBackBuffer();
         platform_.tooltips = &tooltips;
