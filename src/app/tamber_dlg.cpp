@@ -26,14 +26,20 @@
 #include "monitor/monitor_thread.h"
 #include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
+#include "platform/ports/mouse_messages.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
 #include "status/battery_status.h"
+#include "status/charging_estimate.h"
 #include "status/tray_icon.h"
 #include "ui/about_box.h"
 #include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
+#include "ui/setting_rows_layout.h"
+#include "ui/user_manual_button.h"
+#include "ui/window_mouse.h"
+#include "ui/window_tooltips.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
@@ -46,6 +52,15 @@ constexpr int kDynamicSwitchingMode = 4;
 }  // namespace
 
 CTamberDlg* mainDialog() { return currentDialog; }
+
+PowerSourceState currentPowerSource() {
+    PowerSourceState power;
+    power.noBattery = globalState.noBattery.load(std::memory_order_relaxed) != 0;
+    power.mainsTimerMode = mainsTimerMode.load(std::memory_order_relaxed) != 0;
+    power.batteryCharging = batteryCharging.load(std::memory_order_relaxed) != 0;
+    power.chargeWordHigh = chargeWordHigh.load(std::memory_order_relaxed) != 0;
+    return power;
+}
 
 CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) {
     currentDialog = this;
@@ -66,6 +81,7 @@ void CTamberDlg::Create() {
     installTickServices();
     installWindowVisibilityHandlers();
     installAboutHandlers();
+    installUserManualHandler();
     window_.create(this);
     windowExists_ = true;
     OnInitDialog();
@@ -102,11 +118,17 @@ bool CTamberDlg::OnInitDialog() {
     // 12.
     readOptionsFile();
     ChooseLanguage();
+    // The captions the controls take when attached are language texts: only
+    // now can they be read.
+    applyControlCaptions();
 
     // 13.
     bool portuguese = p.systemInfo && p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
     globalState.portuguese = portuguese ? 1 : 0;
     globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
+
+    // 14-15. The off-screen picture and the window take the background's size.
+    createBackBuffer();
 
     // 16.
     SystemPowerStatus status;
@@ -116,6 +138,7 @@ bool CTamberDlg::OnInitDialog() {
 
     // 17-19.
     createTooltips();
+    installWindowTooltips();
     FirstRunInit();
 
     // 20.
@@ -142,6 +165,7 @@ bool CTamberDlg::OnInitDialog() {
     // 29-32. The panel.
     enableSettingSliders(startMode != kDynamicSwitchingMode);
     markModeButtons(startMode);
+    layoutSettingRows();
     if (globalState.SimpleSeries) {
         applyStoredDeviceStates();
     } else {
@@ -259,7 +283,11 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
     case HardwareEventMessage: OnHardwareEvent(msg.wParam); return 0;
     // lParam carries the moved slider's control number.
     case WM_HSCROLL: onSliderMoved(static_cast<int>(msg.lParam)); return 0;
-    case WM_PAINT: onPaintMessage(); return 0;
+    case WM_PAINT: onPaintMessage(currentPowerSource()); return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSELEAVE: handleWindowMouseMessage(msg); return 0;
     default:
         if (msg.message == trayNotifyMessage()) return onTrayNotify(msg.lParam);
         return 0;

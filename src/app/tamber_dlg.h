@@ -5,6 +5,7 @@
 
 #include "platform/ports/window_host.h"
 #include "status/tray_menus.h"
+#include "ui/main_window_paint.h"
 
 namespace nelvo {
 
@@ -47,6 +48,10 @@ private:
     bool windowExists_ = false;
     std::unique_ptr<VeskWMIEvent> hardwareEvents_;
 };
+
+// The battery flags the window's power-source icon shows, as the status
+// refresh last left them.
+PowerSourceState currentPowerSource();
 
 // The dialog the application runs, for handlers that need it; null outside
 // the application's lifetime.

@@ -129,6 +129,16 @@ struct GlobalState {
     // "<LanguageName>.ini"; UserManualName is the manual the help button opens.
     char16_t LanguageName[128] = {};
     char16_t UserManualName[128] = {};
+
+    // Setting rows of the main window: the first two hidden by the machine's
+    // keyboard-port register, set once by the row layout; the other four only
+    // ever set by a power-scheme plug-in that writes them.
+    int32_t hideBrightnessRow = 0;
+    int32_t hideCpuRow = 0;
+    int32_t hideDisplayOffRow = 0;
+    int32_t hideDiskOffRow = 0;
+    int32_t hideSleepRow = 0;
+    int32_t hideHibernateRow = 0;
 };
 
 // The record itself. Zero-filled with its presets before the application starts.

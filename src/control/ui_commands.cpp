@@ -8,11 +8,14 @@
 #include "base/global_state.h"
 #include "control/command_args.h"
 #include "control/command_registry.h"
+#include "control/ui_mouse_commands.h"
+#include "control/ui_screenshot_command.h"
 #include "control/ui_state_report.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "ui/control_input.h"
 #include "ui/main_dialog_procedure.h"
+#include "ui/main_window_surface.h"
 #include "ui/window_model.h"
 #include "ui/window_visibility.h"
 
@@ -96,6 +99,23 @@ void addUiCommands(CommandRegistry& commands, Platform& platform) {
         auto failure = onWindowThread(p, "ui slide", [&] { refusal = slideControl(*control, *position); });
         return outcome("ui slide", failure, refusal);
     }, "CONTROL POSITION");
+
+    // What the paints drew: how many there were, the power-source picture and
+    // charging frame of the last one (-1: none), the frame the next one shows.
+    commands.add("ui paints", [p](const CommandArgs& args) {
+        if (!args.empty()) return CommandResult::fail("ui paints: expected no arguments");
+        std::string line;
+        if (auto failure = onWindowThread(p, "ui paints", [&] {
+                const PowerSourceLook look = lastPowerSourceLook();
+                line = "paints=" + std::to_string(paintCount()) + " powersource=" + std::to_string(look.base) +
+                       " frame=" + std::to_string(look.frame) + " next=" + std::to_string(batteryFrame());
+            }))
+            return CommandResult::fail(*failure);
+        return CommandResult::ok({line});
+    });
+
+    addUiMouseCommands(commands, platform);
+    addUiScreenshotCommand(commands, platform);
 }
 
 }  // namespace nelvo

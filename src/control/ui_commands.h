@@ -1,6 +1,7 @@
 #pragma once
 // The control channel's commands on the main window: "ui state", "ui click
-// CONTROL" and "ui slide CONTROL POSITION".
+// CONTROL", "ui slide CONTROL POSITION", the mouse and keyboard commands
+// (ui_mouse_commands.h) and "ui screenshot FILE".
 
 namespace nelvo {
 

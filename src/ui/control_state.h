@@ -37,6 +37,10 @@ struct ControlState {
     // Buttons: inUse marks the current mode's button; pressed follows the mouse.
     bool inUse = false;
     bool pressed = false;
+    // Image buttons: the mouse is over the button, and a leave report has been
+    // asked for and not yet received.
+    bool mouseOver = false;
+    bool tracking = false;
 
     // modeList: its items and the selected index, -1 for none.
     std::vector<std::u16string> items;

@@ -33,7 +33,9 @@ constexpr std::array kControls = std::to_array<DialogControl>({
     {1016, K::Label, {174, 118, 66, 15}, u"Charging Time:", kHidden},
     {1017, K::Label, {174, 147, 55, 11}, u"Battery Status :", kHidden},
     {1018, K::Label, {7, 247, 28, 8}, u"Normal", kHidden},
-    {1019, K::Label, {252, 149, 15, 8}, u"0%", kHidden},
+    // Left of the resource's 252: "100%" drawn from there ran past the middle
+    // card into the device column.
+    {1019, K::Label, {236, 149, 15, 8}, u"0%", kHidden},
     {1020, K::Label, {7, 234, 27, 10}, u"(charging)", kHidden},
     {1021, K::Label, {173, 85, 36, 14}, u"CPU Load :", kHidden},
     {1022, K::Label, {221, 85, 23, 12}, u"0 %", kHidden},
@@ -69,13 +71,18 @@ constexpr std::array kControls = std::to_array<DialogControl>({
     {1052, K::SystemButton, {261, 225, 30, 10}, u"Default", kShown},
     {1053, K::ImageStatic, {225, 202, 19, 12}, u"", kShown},
     // Row icons: hidden windows, drawn by the paint when their flag is set.
-    {1054, K::ImageStatic, {45, 90, 13, 12}, u"", kHidden},
-    {1055, K::ImageStatic, {45, 110, 13, 12}, u"", kHidden},
-    {1056, K::ImageStatic, {45, 131, 13, 12}, u"", kHidden},
-    {1057, K::ImageStatic, {45, 150, 13, 12}, u"", kHidden},
-    {1058, K::ImageStatic, {45, 170, 13, 12}, u"", kHidden},
-    {1059, K::ImageStatic, {45, 187, 13, 12}, u"", kHidden},
-    {1060, K::CheckBox, {282, 167, 116, 8}, u"Remove AC-in, auto switch to          mode ", kShown},
+    // Right of the resource's 45, so the captions "Brightness" and "CPU speed"
+    // end before them.
+    {1054, K::ImageStatic, {50, 90, 13, 12}, u"", kHidden},
+    {1055, K::ImageStatic, {50, 110, 13, 12}, u"", kHidden},
+    {1056, K::ImageStatic, {50, 131, 13, 12}, u"", kHidden},
+    {1057, K::ImageStatic, {50, 150, 13, 12}, u"", kHidden},
+    {1058, K::ImageStatic, {50, 170, 13, 12}, u"", kHidden},
+    {1059, K::ImageStatic, {50, 187, 13, 12}, u"", kHidden},
+    // Below the device column's eighth box and right of Default: at the
+    // resource's (282, 167) a full column (eight boxes, 30 pixels apart from
+    // y 154) would run into it.
+    {1060, K::CheckBox, {297, 211, 116, 8}, u"Remove AC-in, auto switch to          mode ", kShown},
     {1061, K::Label, {329, 243, 80, 12}, u"Ver.", kHidden},
 });
 

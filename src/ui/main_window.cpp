@@ -1,13 +1,35 @@
 #include "ui/main_window.h"
 
+#include <array>
+#include <optional>
+#include <string>
+
 #include "base/global_state.h"
+#include "base/wide_format.h"
+#include "config/language_texts.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
+#include "ui/window_pictures.h"
 
 namespace nelvo {
 
 void attachControls() {
-    // Filled in with its feature: attaches the custom controls to the dialog's control numbers.
+    loadWindowPictures(windowPictures());
+    fitButtonsToPictures(windowPictures());
+}
+
+void applyControlCaptions() {
+    // The captions are looked up before the lock: the lookup reads files.
+    std::vector<std::pair<int, std::u16string>> captions;
+    const WindowSnapshot controls = windowModel().snapshot();
+    for (const ControlState& c : controls.controls()) {
+        if (c.kind != ControlKind::Label && c.kind != ControlKind::CheckBox) continue;
+        if (std::optional<std::u16string> caption = controlCaption(c.id)) captions.emplace_back(c.id, *caption);
+    }
+    windowModel().update([&](ControlTable& t) {
+        for (auto& [id, caption] : captions) t.setText(id, std::move(caption));
+    });
+    windowModel().invalidate();
 }
 
 void enableSettingSliders(bool enabled) {
@@ -34,22 +56,27 @@ void initPanelButtons() {
 }
 
 void setVersionLabel() {
-    // Filled in with its feature: sets the version label from the options file and the series script.
+    const std::array<FormatArg, 2> args{FormatArg(globalState.versionSeries), FormatArg(globalState.PWMversion)};
+    windowModel().update(&ControlTable::setText, kVersionLabel, formatWide(u"%s ,%s", args));
+    windowModel().invalidate();
 }
 
 void setCommitButtonCaptions() {
-    // Filled in with its feature: sets the captions of Apply, Cancel and Default from the language texts.
+    const std::u16string apply = GetLanguageText(u"IDC_BUTTON_Apply");
+    const std::u16string cancel = GetLanguageText(u"IDC_BUTTON_Cancel");
+    // The key has its trailing blank.
+    const std::u16string byDefault = GetLanguageText(u"IDC_BUTTON_default ");
+    windowModel().update([&](ControlTable& t) {
+        t.setText(kApplyButton, apply);
+        t.setText(kCancelButton, cancel);
+        t.setText(kDefaultButton, byDefault);
+    });
+    windowModel().invalidate();
 }
 
 void setBrightnessRange() {
     // Without a repaint of its own, like the range messages of the trackbar.
     windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
-}
-
-void onPaintMessage() {
-    WindowSnapshot state = windowModel().beginRepaint();
-    // Filled in with its feature: composes backBuffer from `state` and shows it.
-    (void)state;
 }
 
 }  // namespace nelvo

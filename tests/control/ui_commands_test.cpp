@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "app/tamber_dlg.h"
 #include "control/command_registry.h"
 #include "control/ui_commands.h"
 #include "control/ui_state_report.h"
 #include "modes/slider_movement.h"
+#include "base/global_state.h"
+#include "base/wide_text.h"
+#include "support/picture_fixtures.h"
 #include "ui/control_ids.h"
+#include "ui/image_loading.h"
+#include "ui/main_window_surface.h"
+#include "ui/window_pictures.h"
 #include "ui/ui_fixture.h"
 
 namespace nelvo {
@@ -117,6 +126,73 @@ TEST_F(UiCommandsTest, TheDialogRoutesSliderAndPaintMessages) {
     EXPECT_TRUE(model().repaintPending());
     dialog.windowProc({WM_PAINT, 0, 0});
     EXPECT_FALSE(model().repaintPending());
+}
+
+// The mouse and keyboard commands and the screenshot.
+class UiInputCommandsTest : public UiCommandsTest {
+protected:
+    UiInputCommandsTest() : dialog(window) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nelvo-shot-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+    }
+    ~UiInputCommandsTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    CTamberDlg dialog;
+    std::filesystem::path folder;
+};
+
+TEST_F(UiInputCommandsTest, HoverPressDragAndReleaseGoThroughTheWindowsMouse) {
+    EXPECT_EQ(ok("ui hover 1003"), std::vector<std::string>{"pointer at 528 79 over control 1003"});
+    EXPECT_TRUE(model().control(1003).mouseOver);
+    ok("ui leave");
+    EXPECT_FALSE(model().control(1003).mouseOver);
+
+    EXPECT_EQ(error("ui hover 1006"), "ui hover: control 1006 (label) is a hidden window: the mouse cannot reach it");
+    EXPECT_EQ(error("ui press 4242"), "ui press: control 4242 is not a control of the main window");
+    model().update(&ControlTable::enableWindow, kApplyButton, false);
+    EXPECT_EQ(error("ui press 1050"), "ui press: control 1050 (systembutton) is disabled");
+    EXPECT_EQ(error("ui release"), "ui release: no control is pressed (ui press CONTROL first)");
+    EXPECT_EQ(error("ui drag 1 2"), "ui drag: no control is pressed (ui press CONTROL first)");
+
+    // The sleep slider, pressed on its thumb and dragged to its far end.
+    model().update(&ControlTable::setSliderRange, kSleepSlider, 0, 15);
+    ok("ui press 1027");
+    EXPECT_EQ(error("ui press 1036"), "ui press: the left button already holds control 1027 (ui release first)");
+    ok("ui drag 400 320");
+    ok("ui release");
+    EXPECT_EQ(model().control(kSleepSlider).pos, 15);
+    EXPECT_EQ(model().control(kSleepLabel).text, u"5hours text") << "the slider movement rules ran";
+}
+
+TEST_F(UiInputCommandsTest, KeysAreSwallowed) {
+    EXPECT_EQ(ok("ui key Escape"), std::vector<std::string>{"key swallowed"});
+    EXPECT_EQ(ok("ui key a"), std::vector<std::string>{"key swallowed"});
+    EXPECT_EQ(ok("ui key F4"), std::vector<std::string>{"key swallowed"});
+    EXPECT_NE(error("ui key NoSuchKey").find("expected KEY"), std::string::npos);
+}
+
+TEST_F(UiInputCommandsTest, AScreenshotIsTheLastPaintedPictureAsPng) {
+    const std::string file = (folder / "shot one.png").string();
+    EXPECT_EQ(error("ui screenshot relative.png"),
+              "ui screenshot: relative.png is not an absolute path (Nelvo would resolve it against its program "
+              "folder, not yours)");
+    EXPECT_EQ(error("ui screenshot " + file), "ui screenshot: the window has not been painted yet (ui show paints it)");
+
+    windowPictures().background = test::solidImage(30, 20, {10, 20, 30, 255});
+    createBackBuffer();
+    globalState.windowShown = 1;
+    onPaintMessage();
+    EXPECT_EQ(ok("ui screenshot " + file), std::vector<std::string>{"30x20 " + file});
+    ImageRecord shot;
+    ASSERT_EQ(loadPngFile(fromUtf8(file), shot), 1);
+    EXPECT_EQ(shot.width, 30);
+    EXPECT_EQ(test::show(test::pixelAt(shot, 29, 19)), "10,20,30,255");
+
+    EXPECT_NE(error("ui screenshot " + (folder / "missing" / "x.png").string()).find("cannot write"),
+              std::string::npos);
+    EXPECT_EQ(ok("ui paints"), std::vector<std::string>{"paints=1 powersource=1 frame=-1 next=1"});
 }
 
 }  // namespace

@@ -22,6 +22,10 @@
 #include "ui/about_box.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
+#include "ui/main_window_surface.h"
+#include "ui/window_mouse.h"
+#include "ui/window_pictures.h"
+#include "ui/window_tooltips.h"
 #include "ui/window_model.h"
 
 namespace nelvo::test {
@@ -29,6 +33,10 @@ namespace nelvo::test {
 void resetProgramState() {
     resetGlobalState();
     windowModel().reset();
+    resetMainWindowSurface();
+    resetWindowMouse();
+    resetWindowTooltips();
+    windowPictures() = WindowPictures{};
     clearControlHandlers();
     clearCommandHandlers();
     // Modes.

@@ -1,0 +1,45 @@
+#include "ui/graph_button_drawing.h"
+
+#include "ui/blend_image.h"
+#include "ui/window_fonts.h"
+
+namespace nelvo {
+
+namespace {
+
+void drawGraphButton(const ControlState& button, const GraphButtonPictures& pictures, Canvas& canvas,
+                     ImageRecord& backBuffer, int restOpacity) {
+    if (!button.windowVisible) return;
+    const int left = button.rect.x;
+    const int top = button.rect.y;
+    const FontSpec previous = canvas.selectFont(dialogFont());
+    const TextSize text = canvas.measureText(button.text);
+    // Divisions truncate toward zero, a caption wider than the picture included.
+    const int x = left + (pictures.normal.width - text.width) / 2;
+    const int y = top + (pictures.normal.height - text.height) / 2;
+
+    if (button.inUse) {
+        blendImage(backBuffer, pictures.select, left, top, 128);
+        blendImage(backBuffer, pictures.active, left, top, 128);
+    } else if (button.mouseOver) {
+        blendImage(backBuffer, pictures.active, left, top, 128);
+    } else {
+        blendImage(backBuffer, pictures.normal, left, top, restOpacity);
+    }
+    if (!button.text.empty()) canvas.textOut(x, y, button.text, kGraphButtonText);
+    canvas.selectFont(previous);
+}
+
+}  // namespace
+
+void drawModeButton(const ControlState& button, const GraphButtonPictures& pictures, Canvas& canvas,
+                    ImageRecord& backBuffer) {
+    drawGraphButton(button, pictures, canvas, backBuffer, kIdleModeButtonOpacity);
+}
+
+void drawWindowButton(const ControlState& button, const GraphButtonPictures& pictures, Canvas& canvas,
+                      ImageRecord& backBuffer) {
+    drawGraphButton(button, pictures, canvas, backBuffer, 128);
+}
+
+}  // namespace nelvo

@@ -1,0 +1,142 @@
+#include "ui/main_window_paint.h"
+
+#include <array>
+
+#include "ui/blend_image.h"
+#include "ui/control_ids.h"
+#include "ui/graph_button_drawing.h"
+#include "ui/image_static_drawing.h"
+#include "ui/label_drawing.h"
+#include "ui/slider_drawing.h"
+#include "ui/stretch_copy.h"
+#include "ui/system_button_drawing.h"
+
+namespace nelvo {
+
+namespace {
+
+enum PowerSourceSlot { kAcMode = 0, kPureDc = 1, kCharging = 2, kNonBattery = 3 };
+
+constexpr std::array<int, kBatteryFrames> kFastChargeFrames = {2, 4, 5, 6, 2, 4, 5, 6, 2, 4, 5, 6, 2, 4, 5, 6};
+constexpr std::array<int, kBatteryFrames> kTopUpFrames = {2, 2, 2, 2, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9};
+
+// Step 9: captions and value texts, row by row.
+constexpr int kRowLabels[] = {1006, 1029, 1007, 1030, 1008, 1031, 1009, 1032, 1010, 1033, 1011, 1034};
+
+class Painter {
+public:
+    Painter(const WindowSnapshot& controls, const WindowPictures& pictures, Canvas& canvas, ImageRecord& target)
+        : controls_(controls), pictures_(pictures), canvas_(canvas), target_(target) {}
+
+    void modeButton(int id) {
+        if (const ControlState* c = controls_.find(id); c && pictures_.graphButton(id))
+            drawModeButton(*c, *pictures_.graphButton(id), canvas_, target_);
+    }
+    void windowButton(int id) {
+        if (const ControlState* c = controls_.find(id); c && pictures_.graphButton(id))
+            drawWindowButton(*c, *pictures_.graphButton(id), canvas_, target_);
+    }
+    void image(int id, int slot, int opacity = 128) {
+        if (const ControlState* c = controls_.find(id); c && pictures_.imageStatic(id))
+            drawImageStatic(*c, *pictures_.imageStatic(id), slot, target_, opacity);
+    }
+    void label(int id) {
+        if (const ControlState* c = controls_.find(id)) drawLabel(*c, canvas_);
+    }
+    void rightAlignedLabel(int id) {
+        if (const ControlState* c = controls_.find(id)) drawRightAlignedLabel(*c, canvas_);
+    }
+    void slider(int id) {
+        if (const ControlState* c = controls_.find(id)) drawSlider(*c, pictures_.slider, target_);
+    }
+    void checkBox(int id) {
+        if (const ControlState* c = controls_.find(id)) drawCheckBox(*c, pictures_.checkBox, canvas_, target_);
+    }
+    std::optional<PlaceholderSpot> checkBoxWithPlaceholder(int id) {
+        const ControlState* c = controls_.find(id);
+        if (!c) return std::nullopt;
+        return drawCheckBoxWithPlaceholder(*c, pictures_.checkBox, canvas_, target_);
+    }
+    void systemButton(int id) {
+        if (const ControlState* c = controls_.find(id)) drawSystemButton(*c, pictures_.systemButton, canvas_, target_);
+    }
+    // Image 0 of the mode picture at `spot`, raised above its line.
+    void modeIconAt(const PlaceholderSpot& spot) {
+        const ControlState* c = controls_.find(kModeIconImage);
+        const ImageStaticPictures* p = pictures_.imageStatic(kModeIconImage);
+        if (!c || !p || !c->shown) return;
+        blendImage(target_, p->images[0], spot.x, spot.y - kModeIconRise, 128);
+    }
+
+private:
+    const WindowSnapshot& controls_;
+    const WindowPictures& pictures_;
+    Canvas& canvas_;
+    ImageRecord& target_;
+};
+
+}  // namespace
+
+PowerSourceLook powerSourceLook(const PowerSourceState& state, int batteryFrame) {
+    if (state.noBattery) return {kNonBattery, -1, u"AC"};
+    if (!state.mainsTimerMode) return {kPureDc, -1, u"Battery"};
+    if (!state.batteryCharging) return {kAcMode, -1, u"AC"};
+    const int frame = ((batteryFrame % kBatteryFrames) + kBatteryFrames) % kBatteryFrames;
+    return {kCharging, state.chargeWordHigh ? kFastChargeFrames[frame] : kTopUpFrames[frame], u"AC"};
+}
+
+PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPictures& pictures,
+                             const PowerSourceState& power, int& batteryFrame, Canvas& canvas,
+                             ImageRecord& backBuffer) {
+    PaintOutcome outcome;
+    Painter paint(controls, pictures, canvas, backBuffer);
+
+    // 1. The background, copied as it is.
+    stretchCopy(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
+    canvas.begin({backBuffer.pixels.empty() ? nullptr : backBuffer.pixels.data(), backBuffer.width,
+                  backBuffer.height, static_cast<int>(imageStride(backBuffer.width, 32))});
+
+    // 2-3. Mode buttons, then help and close.
+    for (int id = kModeButtonFirst; id <= kModeButtonLast; ++id) paint.modeButton(id);
+    paint.windowButton(kManualButton);
+    paint.windowButton(kCloseButton);
+
+    // 4-5. The power source, with the frame this paint shows; then the next frame.
+    outcome.powerSource = powerSourceLook(power, batteryFrame);
+    paint.image(kPowerSourceIcon, outcome.powerSource.base);
+    if (outcome.powerSource.frame >= 0) paint.image(kPowerSourceIcon, outcome.powerSource.frame);
+    batteryFrame = (((batteryFrame + 1) % kBatteryFrames) + kBatteryFrames) % kBatteryFrames;
+
+    // 6. Row icons.
+    for (int id = kBrightnessIcon; id <= kBrightnessIcon + 5; ++id) paint.image(id, 0);
+
+    // 7-9. Battery figures (only with a battery), load, rows.
+    if (!power.noBattery) {
+        paint.label(kBatteryTimeLabel);
+        paint.label(kBatteryPercentLabel);
+        paint.label(kBatteryTimeCaption);
+    }
+    paint.label(kCpuLoadCaption);
+    paint.label(kCpuLoadLabel);
+    paint.label(kBatteryStatusCaption);
+    for (int id : kRowLabels) paint.label(id);
+
+    // 10-11. Sliders, the version.
+    for (int id = kFirstSettingSlider; id <= kLastSettingSlider; ++id) paint.slider(id);
+    paint.rightAlignedLabel(kVersionLabel);
+
+    // 12. The mains/battery switch with the mode picture in its text.
+    outcome.modeIconAt = paint.checkBoxWithPlaceholder(kAcDcSwitchCheckBox);
+    if (outcome.modeIconAt) paint.modeIconAt(*outcome.modeIconAt);
+
+    // 13-14. Device boxes; Apply, Cancel, Default.
+    for (int id = kFirstDeviceCheckBox; id <= kLastDeviceCheckBox; ++id) paint.checkBox(id);
+    paint.systemButton(kApplyButton);
+    paint.systemButton(kCancelButton);
+    paint.systemButton(kDefaultButton);
+
+    canvas.end();
+    return outcome;
+}
+
+}  // namespace nelvo

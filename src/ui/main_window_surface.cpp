@@ -1,0 +1,122 @@
+#include "ui/main_window_surface.h"
+
+#include "base/global_state.h"
+#include "platform/ports/canvas.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/window_host.h"
+#include "ui/control_ids.h"
+#include "ui/window_pictures.h"
+#include "ui/window_tooltips.h"
+
+namespace nelvo {
+
+namespace {
+
+// Window thread only.
+struct Surface {
+    ImageRecord backBuffer;
+    int batteryFrame = 0;
+    bool painted = false;
+    int paints = 0;
+    PowerSourceLook lastLook;
+};
+
+Surface& surface() {
+    static Surface s;
+    return s;
+}
+
+// Draws no text: a window without a text port still shows its pictures.
+class NoTextCanvas : public Canvas {
+public:
+    void begin(const CanvasTarget&) override {}
+    void end() override {}
+    FontSpec selectFont(const FontSpec& font) override {
+        FontSpec previous = font_;
+        font_ = font;
+        return previous;
+    }
+    TextSize measureText(std::u16string_view) override { return {}; }
+    void textOut(int, int, std::u16string_view, TextColor) override {}
+    void drawText(const TextRect&, std::u16string_view, std::uint32_t, TextColor) override {}
+
+private:
+    FontSpec font_ = dialogFont();
+};
+
+CanvasTarget targetOf(ImageRecord& image) {
+    if (image.pixels.empty()) return {};
+    return {image.pixels.data(), image.width, image.height, static_cast<int>(imageStride(image.width, 32))};
+}
+
+}  // namespace
+
+void createBackBuffer() {
+    const ImageRecord& background = windowPictures().background;
+    Surface& s = surface();
+    releaseImage(s.backBuffer);
+    createImage32(background.width, background.height, s.backBuffer);
+    if (WindowHost* window = platform().window) window->resize(background.width, background.height);
+}
+
+void onPaintMessage(const PowerSourceState& power) {
+    WindowSnapshot controls = windowModel().beginRepaint();
+    if (!globalState.windowShown.load(std::memory_order_relaxed)) return;
+    Surface& s = surface();
+    if (s.backBuffer.pixels.empty()) return;
+
+    NoTextCanvas noText;
+    Canvas& canvas = platform().canvas ? *platform().canvas : noText;
+    const PaintOutcome outcome =
+        paintMainWindow(controls, windowPictures(), power, s.batteryFrame, canvas, s.backBuffer);
+    s.painted = true;
+    ++s.paints;
+    s.lastLook = outcome.powerSource;
+
+    if (outcome.modeIconAt) {
+        const int x = outcome.modeIconAt->x;
+        const int y = outcome.modeIconAt->y - kModeIconRise;
+        // Moving a control asks for no repaint: the picture already stands there.
+        windowModel().update(&ControlTable::moveControl, kModeIconImage, x, y);
+        if (ControlState* icon = controls.find(kModeIconImage)) {
+            icon->rect.x = x;
+            icon->rect.y = y;
+        }
+    }
+    setPowerSourceTooltip(outcome.powerSource.sourceKey);
+    syncWindowTooltipRects(controls);
+
+    if (WindowHost* window = platform().window) window->present(targetOf(s.backBuffer));
+}
+
+std::optional<PaintedPicture> lastPaintedPicture() {
+    Surface& s = surface();
+    if (!s.painted || s.backBuffer.pixels.empty()) return std::nullopt;
+    PaintedPicture picture;
+    picture.width = s.backBuffer.width;
+    picture.height = s.backBuffer.height;
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    const std::size_t stride = imageStride(picture.width, 32);
+    std::uint8_t* out = picture.rgb.data();
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = s.backBuffer.pixels.data() + y * stride;
+        for (int x = 0; x < picture.width; ++x, out += 3) {
+            out[0] = row[x * 4 + 2];
+            out[1] = row[x * 4 + 1];
+            out[2] = row[x * 4 + 0];
+        }
+    }
+    return picture;
+}
+
+int batteryFrame() { return surface().batteryFrame; }
+int paintCount() { return surface().paints; }
+PowerSourceLook lastPowerSourceLook() { return surface().lastLook; }
+
+void resetMainWindowSurface() {
+    Surface& s = surface();
+    releaseImage(s.backBuffer);
+    s = Surface{};
+}
+
+}  // namespace nelvo

@@ -1,0 +1,44 @@
+#pragma once
+// The main window's off-screen picture (backBuffer): made at start-up at the
+// background's size, composed again on every paint and shown in one copy.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ui/image_record.h"
+#include "ui/main_window_paint.h"
+
+namespace nelvo {
+
+// Start-up: backBuffer takes the background's size and the window is sized
+// to it (0 x 0, no visible area, when the background is missing).
+void createBackBuffer();
+
+// WM_PAINT, on the window's thread: takes the pending repaint and, while the
+// window is shown, composes the model's state into backBuffer, moves the mode
+// picture to its place in the text of box 1060, gives the power-source
+// tooltip its text, and presents the picture to the window. A hidden window
+// is not painted (the charging animation then stands still); showing it
+// repaints it.
+void onPaintMessage(const PowerSourceState& power = {});
+
+// The last painted picture, as the screen shows it: rows of red, green, blue
+// bytes, top to bottom. Window thread only.
+struct PaintedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+// Nullopt before the first paint.
+std::optional<PaintedPicture> lastPaintedPicture();
+
+// The charging animation's frame the next paint shows, 0..15.
+int batteryFrame();
+// Paints so far, and what the last one drew for the power source.
+int paintCount();
+PowerSourceLook lastPowerSourceLook();
+
+// Back to no picture and frame 0 (tests).
+void resetMainWindowSurface();
+
+}  // namespace nelvo

@@ -1,0 +1,36 @@
+#include "ui/system_button_drawing.h"
+
+#include "ui/blend_image.h"
+#include "ui/window_fonts.h"
+
+namespace nelvo {
+
+namespace {
+// How far a pressed button's caption moves right and down.
+constexpr int kPressedShift = 2;
+}  // namespace
+
+void drawSystemButton(const ControlState& button, const SystemButtonPictures& pictures, Canvas& canvas,
+                      ImageRecord& backBuffer) {
+    if (!button.windowVisible) return;
+    const int left = button.rect.x;
+    const int top = button.rect.y;
+    const FontSpec previous = canvas.selectFont(dialogFont());
+    const TextSize text = canvas.measureText(button.text);
+    int x = left + (pictures.enable.width - text.width) / 2;
+    int y = top + (pictures.enable.height - text.height) / 4 + 3;
+
+    const ImageRecord* picture = &pictures.disable;
+    if (button.windowEnabled && button.pressed) {
+        picture = &pictures.doing;
+        x += kPressedShift;
+        y += kPressedShift;
+    } else if (button.windowEnabled) {
+        picture = &pictures.enable;
+    }
+    blendImage(backBuffer, *picture, left, top, 128);
+    if (!button.text.empty()) canvas.textOut(x, y, button.text, kBlackText);
+    canvas.selectFont(previous);
+}
+
+}  // namespace nelvo

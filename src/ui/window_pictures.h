@@ -1,0 +1,73 @@
+#pragma once
+// The pictures of the main window and its controls, loaded once at start-up
+// from the program folder and read by the window's paint on its thread.
+#include <array>
+#include <map>
+
+#include "ui/image_record.h"
+
+namespace nelvo {
+
+// An image button (the mode buttons, help and close): at rest, under the
+// mouse (also the top layer while in use), and the frame under it in use.
+struct GraphButtonPictures {
+    ImageRecord normal;
+    ImageRecord active;
+    ImageRecord select;
+};
+
+// Apply, Cancel and Default: enabled, pressed, disabled.
+struct SystemButtonPictures {
+    ImageRecord enable;
+    ImageRecord doing;
+    ImageRecord disable;
+};
+
+struct CheckBoxPictures {
+    ImageRecord unchecked;
+    ImageRecord checked;
+    ImageRecord disabled;
+};
+
+// A slider's track and its thumb when enabled and when disabled.
+struct SliderPictures {
+    ImageRecord background;
+    ImageRecord thumb;
+    ImageRecord disabledThumb;
+};
+
+// The picture slots of an image static (the power-source icon has ten).
+inline constexpr int kImageStaticSlots = 10;
+struct ImageStaticPictures {
+    std::array<ImageRecord, kImageStaticSlots> images;
+};
+
+// Every picture the window draws. The three system buttons, the check boxes
+// and the sliders each load the same files, so each set is held once.
+struct WindowPictures {
+    ImageRecord background;
+    std::map<int, GraphButtonPictures> graphButtons;  // 1000..1005, 1046
+    SystemButtonPictures systemButton;
+    CheckBoxPictures checkBox;
+    SliderPictures slider;
+    std::map<int, ImageStaticPictures> imageStatics;  // 1047..1049, 1053..1059
+
+    // Null for a control that has no pictures of that kind.
+    const GraphButtonPictures* graphButton(int id) const;
+    const ImageStaticPictures* imageStatic(int id) const;
+};
+
+// Loads every picture from "image\" and "img\" under the program folder (the
+// current directory). A picture that is missing or unreadable stays empty and
+// is never drawn.
+void loadWindowPictures(WindowPictures& pictures);
+
+// The main window's pictures; loaded by start-up, read on the window's thread.
+WindowPictures& windowPictures();
+
+// The size a button takes when it is attached: its rest picture's (the
+// enabled picture's for Apply, Cancel and Default), 0 x 0 when that picture
+// is missing. Applies to every button of the model.
+void fitButtonsToPictures(const WindowPictures& pictures);
+
+}  // namespace nelvo

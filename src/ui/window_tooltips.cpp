@@ -1,0 +1,70 @@
+#include "ui/window_tooltips.h"
+
+#include <array>
+#include <map>
+
+#include "base/wide_format.h"
+#include "config/language_texts.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/tooltips.h"
+#include "ui/control_ids.h"
+
+namespace nelvo {
+
+namespace {
+
+// What the port holds, so a paint that moves nothing calls nothing. Window
+// thread only.
+std::map<int, ToolRect>& portRects() {
+    static std::map<int, ToolRect> rects;
+    return rects;
+}
+
+ToolRect toolRectOf(const ControlState* c) {
+    if (!c || !c->windowVisible) return {};
+    return {c->rect.x, c->rect.y, c->rect.x + c->rect.width, c->rect.y + c->rect.height};
+}
+
+}  // namespace
+
+void installWindowTooltips() {
+    Tooltips* port = platform().tooltips;
+    if (!port) return;
+    const TooltipControl control = tooltipControl();
+    if (!control.created) return;
+    const WindowSnapshot controls = windowModel().snapshot();
+    for (const Tooltip& tool : control.tools) {
+        const ToolRect rect = toolRectOf(controls.find(tool.control));
+        port->addTool(tool.control, rect, tool.text);
+        portRects()[tool.control] = rect;
+    }
+    port->activate(control.active);
+}
+
+void syncWindowTooltipRects(const WindowSnapshot& controls) {
+    Tooltips* port = platform().tooltips;
+    if (!port) return;
+    for (auto& [id, held] : portRects()) {
+        const ToolRect rect = toolRectOf(controls.find(id));
+        if (rect == held) continue;
+        port->setToolRect(id, rect);
+        held = rect;
+    }
+}
+
+std::u16string powerSourceTooltipText(std::u16string_view sourceKey) {
+    const std::u16string format = GetLanguageText(u"pwrSource");
+    const std::u16string source = GetLanguageText(sourceKey);
+    const std::array<FormatArg, 1> args{FormatArg(std::u16string_view(source))};
+    return formatWide(format, args, kLanguageTextChars);
+}
+
+void setPowerSourceTooltip(std::u16string_view sourceKey) {
+    const std::u16string text = powerSourceTooltipText(sourceKey);
+    setToolText(kPowerSourceIcon, text);
+    if (Tooltips* port = platform().tooltips) port->updateText(kPowerSourceIcon, text);
+}
+
+void resetWindowTooltips() { portRects().clear(); }
+
+}  // namespace nelvo
