@@ -30,6 +30,7 @@
 #include "status/battery_status.h"
 #include "ui/main_dialog_procedure.h"
 #include "ui/main_window.h"
+#include "ui/tooltips.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
@@ -69,15 +70,17 @@ void CTamberDlg::Create() {
 bool CTamberDlg::OnInitDialog() {
     Platform& p = platform();
 
-    // 1. Controls.
-    attachControls();
+    // 1. The controls exist with the window; their captions need the
+    // language, so they are attached once it is chosen (step 12).
 
-    // 4. Without the hardware-access library the program ends.
+    // 4. Without the hardware-access library the program ends here, and
+    // nothing of start-up needs taking down.
     VeskWMI* wmi = nullptr;
     if (InitVeskIO(&wmi) != 0) {
         window_.postQuitMessage(0);
         return false;
     }
+    started_ = true;
 
     // 5-7.
     lookUpProcessorTimeQuery();
@@ -97,6 +100,7 @@ bool CTamberDlg::OnInitDialog() {
     // 12.
     readOptionsFile();
     ChooseLanguage();
+    attachControls();
 
     // 13.
     bool portuguese = p.systemInfo && p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
@@ -197,6 +201,9 @@ bool CTamberDlg::OnInitDialog() {
 
 void CTamberDlg::ShutdownSequence() {
     if (globalState.ShuttingDown) return;
+    // Start-up ended at the hardware-access library: no thread, device,
+    // icon, lock or library to take down.
+    if (!started_) return;
     stopMonitor();
     globalState.ShuttingDown = 1;
     restoreDevicesAtShutdown();

@@ -1,13 +1,33 @@
 #include "ui/main_window.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/global_state.h"
+#include "base/wide_format.h"
+#include "config/language_texts.h"
 #include "ui/control_ids.h"
+#include "ui/dialog_layout.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
 
 void attachControls() {
-    // Filled in with its feature: attaches the custom controls to the dialog's control numbers.
+    // The labels and check boxes take the language text of their name in the
+    // control-name table; a number the table lacks keeps the resource caption.
+    // Looked up before the model's lock: the lookups read files.
+    std::vector<std::pair<int, std::u16string>> captions;
+    for (const DialogControl& c : dialogControls()) {
+        if (c.kind != ControlKind::Label && c.kind != ControlKind::CheckBox) continue;
+        if (std::optional<std::u16string> caption = controlCaption(c.id)) captions.emplace_back(c.id, *caption);
+    }
+    WindowModel& model = windowModel();
+    model.update([&captions](ControlTable& t) {
+        for (auto& [id, caption] : captions) t.setText(id, std::move(caption));
+    });
+    model.invalidate();
 }
 
 void enableSettingSliders(bool enabled) {
@@ -34,11 +54,26 @@ void initPanelButtons() {
 }
 
 void setVersionLabel() {
-    // Filled in with its feature: sets the version label from the options file and the series script.
+    // The series text of the options file, then the version the script passed.
+    const FormatArg args[] = {std::u16string_view(globalState.versionSeries),
+                              std::u16string_view(globalState.PWMversion)};
+    // The label's buffer holds 255 characters.
+    std::u16string text = formatWide(u"%s ,%s", args, kLanguageTextChars);
+    windowModel().update(&ControlTable::setText, kVersionLabel, std::move(text));
 }
 
 void setCommitButtonCaptions() {
-    // Filled in with its feature: sets the captions of Apply, Cancel and Default from the language texts.
+    // "IDC_BUTTON_default " keeps its trailing blank: the key is asked for so.
+    std::u16string apply = GetLanguageText(u"IDC_BUTTON_Apply");
+    std::u16string cancel = GetLanguageText(u"IDC_BUTTON_Cancel");
+    std::u16string byDefault = GetLanguageText(u"IDC_BUTTON_default ");
+    WindowModel& model = windowModel();
+    model.update([&](ControlTable& t) {
+        t.setText(kApplyButton, std::move(apply));
+        t.setText(kCancelButton, std::move(cancel));
+        t.setText(kDefaultButton, std::move(byDefault));
+    });
+    model.invalidate();
 }
 
 void setBrightnessRange() {
