@@ -1,7 +1,10 @@
 #include "control/tray_commands.h"
 
-#include <charconv>
+#include <optional>
+#include <string>
 
+#include "base/global_state.h"
+#include "control/command_names.h"
 #include "control/command_registry.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
@@ -12,17 +15,20 @@ namespace nelvo {
 void addTrayCommands(CommandRegistry& commands, Platform& platform) {
     Platform* p = &platform;
     commands.add("tray choose", [p](const CommandArgs& args) {
-        int command = 0;
-        bool parsed = args.size() == 1 &&
-                      std::from_chars(args[0].data(), args[0].data() + args[0].size(), command).ec ==
-                          std::errc{} &&
-                      command > 0 && command <= 0xFFFF;
-        if (!parsed) return CommandResult::fail("tray choose: expected COMMAND, a menu command number");
+        if (args.size() != 1)
+            return CommandResult::fail("tray choose: expected COMMAND, a tray menu command's name or number");
         if (!p->window) return CommandResult::fail("tray choose: the program has no window");
-        bool ran = p->window->invokeAndWait(
-            [command] { sendToMainDialog({WM_COMMAND, static_cast<uintptr_t>(command), 0}); });
+        // The menu, and so a name's number, depends on the edition, which the
+        // window's thread knows once start-up has read the series.
+        std::optional<int> command;
+        std::string why;
+        bool ran = p->window->invokeAndWait([&] {
+            command = trayCommandByNameOrNumber(args[0], globalState.SimpleSeries != 0, why);
+            if (command) sendToMainDialog({WM_COMMAND, static_cast<uintptr_t>(*command), 0});
+        });
         if (!ran) return CommandResult::fail("tray choose: the program is ending");
-        return CommandResult::ok();
+        if (!command) return CommandResult::fail("tray choose: " + why);
+        return CommandResult::ok({"tray choose: " + describeTrayCommand(*command) + " chosen"});
     }, "COMMAND");
 }
 
