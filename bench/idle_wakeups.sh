@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The idle cost of the running program on the simulated machine with its window
-# hidden: wakeups per second of all its threads and processor seconds per hour,
-# on battery power and on mains power, as the kernel counts them.
+# hidden: wakeups per second of the whole process (every thread, ended ones
+# included) and processor seconds per hour, on battery power and on mains
+# power, as the kernel counts them for the process (getrusage through
+# nelvo-sim rusage). Exit status 1 when a figure could not be measured.
 #
 #   idle_wakeups.sh [PROGRAM_FOLDER] [SECONDS]
 #
@@ -54,21 +56,15 @@ for _ in $(seq 1 300); do
 done
 sim ui state || { echo "Nelvo did not answer within 30 s" >&2; exit 1; }
 
-clk_tck="$(getconf CLK_TCK)"
-
-# Voluntary and involuntary context switches, each summed over the threads alive now.
-# Involuntary ones are preemptions, which grow with the machine's other load.
-switches() {
-    cat /proc/"$pid"/task/*/status 2>/dev/null |
-        awk '/^voluntary_ctxt_switches/ {v += $2} /^nonvoluntary_ctxt_switches/ {n += $2} END {print v + 0, n + 0}'
-}
-
-# utime + stime of the whole process (ended threads included), in clock ticks.
-cpu_ticks() {
-    local stat
-    stat="$(cat /proc/"$pid"/stat)"
-    stat="${stat##*) }"   # the fields after the command name
-    awk '{print $12 + $13}' <<<"$stat"
+# Voluntary and involuntary context switches and processor seconds of the whole
+# process, ended threads included, as getrusage(RUSAGE_SELF) counts them inside
+# Nelvo (nelvo-sim rusage). Involuntary switches are preemptions, which grow
+# with the machine's other load. Prints "VOLUNTARY INVOLUNTARY CPU_SECONDS".
+usage_now() {
+    "$root/program/nelvo-sim" rusage 2>/dev/null | awk '
+        { for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] } }
+        END { if (f["voluntary"] == "" || f["involuntary"] == "" || f["user"] == "") exit 1
+              printf "%s %s %.6f\n", f["voluntary"], f["involuntary"], f["user"] + f["system"] }'
 }
 
 # Per thread: id, switches and name, for a breakdown of where the wakeups come from.
@@ -81,25 +77,37 @@ thread_switches() {
     done | LC_ALL=C sort
 }
 
-# measure NAME GOAL: prints the figures of one regime and whether they meet the goal.
+# measure NAME GOAL: prints the figures of one regime and whether they meet the
+# goal; a figure that cannot be right (counters that went back, no time
+# passed, a failed reading) is printed as invalid, never as met.
 measure() {
-    local name="$1" goal="$2" c0 c1 t0 t1 before after v0 n0 v1 n1
+    local name="$1" goal="$2" before after v0 n0 c0 v1 n1 c1 t0 t1
     before="$(thread_switches)"
-    read -r v0 n0 < <(switches); c0="$(cpu_ticks)"; t0="$(date +%s.%N)"
+    read -r v0 n0 c0 < <(usage_now || echo "- - -"); t0="$(date +%s.%N)"
     sleep "$seconds"
-    read -r v1 n1 < <(switches); c1="$(cpu_ticks)"; t1="$(date +%s.%N)"
+    read -r v1 n1 c1 < <(usage_now || echo "- - -"); t1="$(date +%s.%N)"
     after="$(thread_switches)"
-    awk -v name="$name" -v goal="$goal" -v dv=$(( v1 - v0 )) -v dn=$(( n1 - n0 )) -v dc=$(( c1 - c0 )) \
-        -v t0="$t0" -v t1="$t1" -v hz="$clk_tck" 'BEGIN {
-        elapsed = t1 - t0
+    awk -v name="$name" -v goal="$goal" -v v0="$v0" -v n0="$n0" -v c0="$c0" -v v1="$v1" -v n1="$n1" -v c1="$c1" \
+        -v t0="$t0" -v t1="$t1" 'BEGIN {
+        number = "^[0-9]+([.][0-9]+)?$"
+        if (v0 !~ number || n0 !~ number || c0 !~ number || v1 !~ number || n1 !~ number || c1 !~ number) {
+            printf "%-8s figure invalid: nelvo-sim rusage gave no reading\n", name; exit 3
+        }
+        elapsed = t1 - t0; dv = v1 - v0; dn = n1 - n0; dc = c1 - c0
+        if (elapsed <= 0 || dv < 0 || dn < 0 || dc < 0) {
+            printf "%-8s figure invalid: %.1f s, %d voluntary, %d involuntary, %.3f CPU s\n", name, elapsed, dv, dn, dc
+            exit 3
+        }
         rate = (dv + dn) / elapsed
         printf "%-8s %6.1f s  %7.2f wakeups/s (%.2f voluntary)  %7.2f CPU s/h  (goal <= %s wakeups/s: %s)\n",
-               name, elapsed, rate, dv / elapsed, dc / hz / elapsed * 3600, goal, rate <= goal ? "met" : "NOT met"
-    }'
-    # Threads by their wakeups in this window (threads alive at both ends).
+               name, elapsed, rate, dv / elapsed, dc / elapsed * 3600, goal, rate <= goal ? "met" : "NOT met"
+    }' || status=1
+    # Threads by their wakeups in this window (threads alive at both ends; the
+    # total above also counts threads that ended in it).
     LC_ALL=C join <(echo "$before") <(echo "$after") | awk -v el="$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')" '
-        { d = $4 - $2; if (d > 0) printf "           thread %-7s %-16s %7.2f /s\n", $1, $3, d / el }'
+        el > 0 { d = $4 - $2; if (d > 0) printf "           thread %-7s %-16s %7.2f /s\n", $1, $3, d / el }'
 }
+status=0
 
 echo "Nelvo idle cost, window hidden, ${seconds} s per regime (pid $pid)"
 
@@ -115,3 +123,4 @@ if [[ -x "$here/poll_loop_wakeups" ]]; then
     echo "For comparison, a thread polling its cadence with 1 ms sleeps:"
     "$here/poll_loop_wakeups" 10
 fi
+exit "$status"

@@ -128,7 +128,12 @@ int main(int argc, char** argv) {
     if (config.backend == Backend::Sim) {
         sim = makeSimBackend(config, clock, folder, p);
         addSimCommands(controlServer.commands(), *sim, p);
-        onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
+        // Only the running copy keeps the machine's state: a second copy
+        // must not write over it.
+        onAcquired = [&] {
+            sim->machine.keepStateIn(machineStatePath(config, folder));
+            controlServer.start(controlSocketPath(config, folder));
+        };
     } else {
         host = makeHostBackend(p);
     }
@@ -141,6 +146,8 @@ int main(int argc, char** argv) {
     CTamberApp app;
     app.InitInstance();
     controlServer.stop();
+    // The battery's registers move without a save of their own.
+    if (sim) sim->machine.saveState();
     app.ExitInstance();
     setPlatform(nullptr);
     return 0;

@@ -106,6 +106,24 @@ int runCommand(Connection& connection, const std::string& command, const std::fi
     }
 }
 
+// "reset" while Nelvo is not running: the kept state goes, so the next start
+// finds machine.ini's power-on state.
+int resetOffline(const std::filesystem::path& folder) {
+    const std::filesystem::path state = folder.empty() ? nelvo::machineStatePath(nelvo::MachineConfig{}, {})
+                                                       : nelvo::machineStatePathFor(folder);
+    std::error_code error;
+    if (state.empty() || !std::filesystem::remove(state, error)) {
+        if (error) {
+            std::cerr << "error: reset: cannot remove " << state.string() << ": " << error.message() << "\n";
+            return kExitCommandFailed;
+        }
+        std::cout << "reset: nothing kept; the next start powers the machine on from machine.ini\n";
+        return kExitOk;
+    }
+    std::cout << "reset: removed " << state.string() << "; the next start powers the machine on afresh\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +155,9 @@ int main(int argc, char** argv) {
     }
     Connection connection;
     if (std::string why = connection.open(path); !why.empty()) {
+        // Without a running Nelvo, "reset" powers the machine on afresh by
+        // removing what it kept.
+        if (fromArguments && commands.front() == "reset") return resetOffline(folder);
         std::cerr << "nelvo-sim: cannot connect to " << path.string() << ": " << why
                   << "; is Nelvo running?\n";
         return kExitUnreachable;

@@ -40,6 +40,7 @@
 #include "ui/user_manual_button.h"
 #include "ui/window_mouse.h"
 #include "ui/window_tooltips.h"
+#include "ui/tooltips.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
@@ -90,15 +91,18 @@ void CTamberDlg::Create() {
 bool CTamberDlg::OnInitDialog() {
     Platform& p = platform();
 
-    // 1. Controls.
+    // 1. Controls: their pictures now; their captions need the language, so
+    // they are set once it is chosen (step 12).
     attachControls();
 
-    // 4. Without the hardware-access library the program ends.
+    // 4. Without the hardware-access library the program ends here, and
+    // nothing of start-up needs taking down.
     VeskWMI* wmi = nullptr;
     if (InitVeskIO(&wmi) != 0) {
         window_.postQuitMessage(0);
         return false;
     }
+    started_ = true;
 
     // 5-7.
     lookUpProcessorTimeQuery();
@@ -238,6 +242,9 @@ bool CTamberDlg::OnInitDialog() {
 
 void CTamberDlg::ShutdownSequence() {
     if (globalState.ShuttingDown) return;
+    // Start-up ended at the hardware-access library: no thread, device,
+    // icon, lock or library to take down.
+    if (!started_) return;
     stopMonitor();
     globalState.ShuttingDown = 1;
     restoreDevicesAtShutdown();

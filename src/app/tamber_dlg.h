@@ -46,6 +46,8 @@ private:
 
     WindowHost& window_;
     bool windowExists_ = false;
+    // Set once the hardware-access library opened (dialog step 4).
+    bool started_ = false;
     std::unique_ptr<VeskWMIEvent> hardwareEvents_;
 };
 

@@ -56,6 +56,8 @@ struct GlobalState {
     int32_t cpuLevelCount = 0;
     // Stored for the plug-in.
     int32_t processorCount = 0;
+    // The battery health figure in percent (full-charge capacity against the
+    // design capacity), computed once at start-up; the plug-in reads it here.
     int32_t batteryCapacityPercent = 0;
 
     // Hardware events.
@@ -80,8 +82,6 @@ struct GlobalState {
     // (kept as a float for the charging-time estimate) and the design capacity.
     float fullChargeCapacity = 0.0f;
     int32_t designCapacity = 0;
-    // The battery health figure in percent, computed once at start-up.
-    int32_t batteryHealth = 0;
 
     // Options file.
     // [EC]: embedded-controller register numbers, named as their keys.

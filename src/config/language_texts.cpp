@@ -1,8 +1,7 @@
 #include "config/language_texts.h"
 
-#include <mutex>
-
 #include "base/global_state.h"
+#include "base/user_folders.h"
 #include "base/wide_format.h"
 #include "config/data_path.h"
 #include "config/define_table.h"
@@ -24,26 +23,63 @@ void storeText(char16_t (&buffer)[N], std::u16string_view text) {
     buffer[size] = u'\0';
 }
 
-std::mutex tooltipMutex;
-TooltipControl tooltips;
+// Language.ini as the program sees it: the shipped file in the program
+// folder, under the user's own Language.ini, which holds only what the
+// program rewrote where the program folder could not be written. A key of
+// the user's file wins; every other key (new languages of a newer
+// installation included) comes from the shipped file.
+class LanguageChoices {
+public:
+    LanguageChoices()
+        : shipped_(dataPath(kLanguageIni)),
+          shippedFile_(ProfileFile::load(shipped_)),
+          userFile_(ProfileFile::load(userLanguageIni())) {}
+
+    std::u16string get(std::u16string_view section, std::u16string_view key, std::size_t maxChars) const {
+        const ProfileFile& file = userFile_.find(section, key) ? userFile_ : shippedFile_;
+        return file.getString(section, key, u"", maxChars);
+    }
+
+    // Where the choice is kept: the user's file once it holds it, else the
+    // shipped file, else (a read-only program folder) a new user's file.
+    void set(std::u16string_view section, std::u16string_view key, std::u16string_view value) const {
+        const std::filesystem::path user = userLanguageIni();
+        if (userFile_.find(section, key)) {
+            writeProfileString(user, section, key, value);
+            return;
+        }
+        if (writeProfileString(shipped_, section, key, value) || user.empty()) return;
+        if (makeUserFolder(user.parent_path())) writeProfileString(user, section, key, value);
+    }
+
+private:
+    std::filesystem::path shipped_;
+    ProfileFile shippedFile_;
+    ProfileFile userFile_;
+};
 
 }  // namespace
 
+std::filesystem::path userLanguageIni() {
+    const std::filesystem::path folder = userConfigFolder();
+    return folder.empty() ? folder : folder / "Language.ini";
+}
+
 void ChooseLanguage() {
-    const std::filesystem::path ini = dataPath(kLanguageIni);
-    const std::u16string recorded = getProfileString(ini, u"Language", u"default", u"", kLanguageTextChars);
+    const LanguageChoices ini;
+    const std::u16string recorded = ini.get(u"Language", u"default", kLanguageTextChars);
     SystemInfo* system = platform().systemInfo;
     const uint16_t langId = system ? system->defaultLangId() : 0;
     const std::u16string code = formatWideArgs(u"%04x", langId);
 
     // Equal or not, the section read is the one named by the code; only a
     // change is written back.
-    std::u16string language = getProfileString(ini, code, u"Language", u"", kLanguageNameChars);
-    std::u16string manual = getProfileString(ini, code, u"UserMenual", u"", kLanguageNameChars);
-    if (recorded != code) writeProfileString(ini, u"Language", u"default", code);
+    std::u16string language = ini.get(code, u"Language", kLanguageNameChars);
+    std::u16string manual = ini.get(code, u"UserMenual", kLanguageNameChars);
+    if (recorded != code) ini.set(u"Language", u"default", code);
     if (language.empty()) {
-        language = getProfileString(ini, kFallbackSection, u"Language", u"", kLanguageNameChars);
-        manual = getProfileString(ini, kFallbackSection, u"UserMenual", u"", kLanguageNameChars);
+        language = ini.get(kFallbackSection, u"Language", kLanguageNameChars);
+        manual = ini.get(kFallbackSection, u"UserMenual", kLanguageNameChars);
     }
     storeText(globalState.LanguageName, language);
     storeText(globalState.UserManualName, manual);
@@ -63,36 +99,6 @@ std::optional<std::u16string> controlCaption(int32_t controlNumber) {
     const std::u16string* name = defineTable().find(controlNumber);
     if (!name) return std::nullopt;
     return GetLanguageText(*name);
-}
-
-void createTooltips() {
-    // The texts are looked up before the lock: the lookup reads files.
-    std::vector<Tooltip> tools;
-    tools.reserve(std::size(kTooltipKeys));
-    for (const TooltipKey& entry : kTooltipKeys) {
-        tools.push_back({entry.control, entry.key ? GetLanguageText(entry.key) : std::u16string(entry.fixedText)});
-    }
-    std::lock_guard lock(tooltipMutex);
-    tooltips.created = true;
-    tooltips.active = true;
-    tooltips.maxTipWidth = kTooltipMaxWidth;
-    tooltips.tools = std::move(tools);
-}
-
-TooltipControl tooltipControl() {
-    std::lock_guard lock(tooltipMutex);
-    return tooltips;
-}
-
-bool setToolText(int32_t control, std::u16string_view text) {
-    std::lock_guard lock(tooltipMutex);
-    for (Tooltip& tool : tooltips.tools) {
-        if (tool.control == control) {
-            tool.text.assign(text);
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace nelvo

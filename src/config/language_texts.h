@@ -1,13 +1,12 @@
 #pragma once
-// The user-interface language, its texts, the tooltips of the main window and
-// the captions of the controls named in the control-name table.
+// The user-interface language, its texts and the captions of the controls
+// named in the control-name table.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace nelvo {
 
@@ -22,7 +21,15 @@ inline constexpr std::size_t kLanguageNameChars = 127;
 // hexadecimal digits, recorded as [Language] default when it differs from the
 // one recorded; [0409] when that section names no Language file. Sets
 // globalState.LanguageName and globalState.UserManualName.
+//
+// Where the program folder cannot be written (an installed copy), the
+// recorded default goes to the user's own Language.ini (userLanguageIni()),
+// whose keys are then read in preference to the shipped file's.
 void ChooseLanguage();
+
+// $XDG_CONFIG_HOME/nelvo/Language.ini (default ~/.config/nelvo); empty
+// without a home folder.
+std::filesystem::path userLanguageIni();
 
 // The chosen language text file, "<LanguageName>.ini" (either separator).
 std::filesystem::path languageTextFile();
@@ -37,62 +44,6 @@ std::u16string GetLanguageText(std::u16string_view key);
 // (empty when the language file lacks it); nullopt when the number is not in
 // the table, so the control keeps its own caption.
 std::optional<std::u16string> controlCaption(int32_t controlNumber);
-
-// One tool of the main window's tooltip control: a control and the text shown
-// when the pointer rests on it.
-struct TooltipKey {
-    int32_t control;
-    const char16_t* key;        // looked up in the language file; null for fixedText
-    const char16_t* fixedText;  // shown as it stands; null for key
-};
-
-// The tools in the order they are added. Keys are exact: "LVDS_10 " has its
-// trailing blank.
-inline constexpr TooltipKey kTooltipKeys[] = {
-    {1000, u"Power Saving Mode.", nullptr},
-    {1001, u"Normal Mode.", nullptr},
-    {1002, u"High Performance Mode.", nullptr},
-    {1003, u"DVDplay Mode.", nullptr},
-    {1004, u"Dynamic Switch Mode.", nullptr},
-    {1046, u"IDC_BUTTON_bUserManual", nullptr},
-    {1005, u"IDC_BUTTON_BtnClose", nullptr},
-    {1048, u"Power Saving Mode.", nullptr},
-    {1047, nullptr, u"Power Source"},
-    {1036, u"LVDS_3", nullptr},
-    {1042, u"LVDS_10 ", nullptr},
-    {1037, u"ODDoffItem", nullptr},
-    {1038, u"VoiceOffItem", nullptr},
-    {1039, u"LANoffItem", nullptr},
-    {1040, u"LANoffItem", nullptr},
-    {1044, u"LANoffItem", nullptr},
-    {1041, u"VIDitem", nullptr},
-};
-
-struct Tooltip {
-    int32_t control = 0;
-    std::u16string text;
-};
-
-// The main window's tooltip control as the window shows it.
-struct TooltipControl {
-    bool created = false;
-    bool active = false;
-    int32_t maxTipWidth = 0;  // pixels
-    std::vector<Tooltip> tools;
-};
-
-inline constexpr int32_t kTooltipMaxWidth = 250;
-
-// Creates the tooltip control: active, 250 pixels wide at most, one tool per
-// entry of kTooltipKeys with its text looked up now.
-void createTooltips();
-
-// A copy of the tooltip control's present state.
-TooltipControl tooltipControl();
-
-// Replaces the text of a control's tool (the power-source image's tool on
-// every paint); false when the control has no tool.
-bool setToolText(int32_t control, std::u16string_view text);
 
 // A language key the program looks up, with the printf conversions its
 // callers pass when the text is used as a format ("%d%d": two integers), or

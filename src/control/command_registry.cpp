@@ -105,6 +105,18 @@ std::vector<std::string> CommandRegistry::usages() const {
     return out;
 }
 
+void CommandRegistry::addHelpNote(std::string line) {
+    std::lock_guard lock(mutex_);
+    notes_.push_back(std::move(line));
+}
+
+std::vector<std::string> CommandRegistry::help() const {
+    std::vector<std::string> out = usages();
+    std::lock_guard lock(mutex_);
+    out.insert(out.end(), notes_.begin(), notes_.end());
+    return out;
+}
+
 std::vector<std::string> replyLines(const CommandResult& result) {
     std::vector<std::string> out;
     for (const std::string& line : result.lines) {

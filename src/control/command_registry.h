@@ -40,6 +40,11 @@ public:
     // "name usage" of every command, sorted.
     std::vector<std::string> usages() const;
 
+    // A line "help" shows after the commands (the names it accepts, ...).
+    void addHelpNote(std::string line);
+    // What "help" shows: the usages, then the notes in the order added.
+    std::vector<std::string> help() const;
+
     // Splits a command line into words at spaces and tabs.
     static std::vector<std::string> split(std::string_view line);
 
@@ -51,6 +56,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Entry> commands_;
+    std::vector<std::string> notes_;
     size_t longestName_ = 1;  // in words
 };
 

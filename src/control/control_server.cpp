@@ -51,7 +51,7 @@ void report(const std::filesystem::path& path, const char* what, int err = 0) {
 }  // namespace
 
 ControlServer::ControlServer() {
-    commands_.add("help", [this](const CommandArgs&) { return CommandResult::ok(commands_.usages()); });
+    commands_.add("help", [this](const CommandArgs&) { return CommandResult::ok(commands_.help()); });
 }
 
 ControlServer::~ControlServer() { stop(); }

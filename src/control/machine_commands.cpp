@@ -41,7 +41,7 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
             else if (args[0] == "offline") m->setAcLine(AcLine::Offline);
             else if (args[0] == "unknown") m->setAcLine(AcLine::Unknown);
             else return usage("ac", "online, offline or unknown");
-            return CommandResult::ok();
+            return CommandResult::ok({"ac: the mains line is " + args[0]});
         }
         return usage("ac", "online, offline or unknown");
     }, "online|offline|unknown");
@@ -49,48 +49,48 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
     commands.add("battery present", [m](const CommandArgs& args) {
         if (!args.empty()) return usage("battery present", "no arguments");
         m->setBatteryPresent(true);
-        return CommandResult::ok();
+        return CommandResult::ok({"battery: present"});
     });
     commands.add("battery absent", [m](const CommandArgs& args) {
         if (!args.empty()) return usage("battery absent", "no arguments");
         m->setBatteryPresent(false);
-        return CommandResult::ok();
+        return CommandResult::ok({"battery: absent"});
     });
 
     commands.add("battery percent", [m](const CommandArgs& args) {
         if (args.size() == 1 && args[0] == "unknown") {
             m->setBatteryPercent(std::nullopt);
-            return CommandResult::ok();
+            return CommandResult::ok({"battery: the charge is unknown"});
         }
         auto percent = args.size() == 1 ? parseCommandNumber(args[0], 100) : std::nullopt;
         if (!percent) return CommandResult::fail("battery percent: N must be 0..100 or unknown");
         m->setBatteryPercent(static_cast<int>(*percent));
-        return CommandResult::ok();
+        return CommandResult::ok({"battery: " + std::to_string(*percent) + "% charged"});
     }, "N|unknown");
 
     commands.add("battery charging", [m](const CommandArgs& args) {
         if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
             return usage("battery charging", "on or off");
         m->setBatteryCharging(args[0] == "on");
-        return CommandResult::ok();
+        return CommandResult::ok({args[0] == "on" ? "battery: charging" : "battery: not charging"});
     }, "on|off");
 
     commands.add("battery lifetime", [m](const CommandArgs& args) {
         if (args.size() == 1 && args[0] == "unknown") {
             m->setBatteryLifetime(std::nullopt);
-            return CommandResult::ok();
+            return CommandResult::ok({"battery: the time left is unknown"});
         }
         auto seconds = args.size() == 1 ? parseCommandNumber(args[0], 0xFFFFFFFEu) : std::nullopt;
         if (!seconds)
             return CommandResult::fail("battery lifetime: SECONDS must be 0..4294967294 or unknown");
         m->setBatteryLifetime(static_cast<uint32_t>(*seconds));
-        return CommandResult::ok();
+        return CommandResult::ok({"battery: " + std::to_string(*seconds) + " s left"});
     }, "SECONDS|unknown");
 
     commands.add("input", [m](const CommandArgs& args) {
         if (!args.empty()) return usage("input", "no arguments");
         m->input();
-        return CommandResult::ok();
+        return CommandResult::ok({"input: a key press; the input counters went up"});
     });
 
     commands.add("ec read", [m](const CommandArgs& args) {
@@ -116,8 +116,17 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
         if (!*word && *value > 0xFF)
             return CommandResult::fail("ec write: VALUE must be 0..255 for a byte");
         m->setRegister(static_cast<uint32_t>(*reg), static_cast<uint32_t>(*value), *word);
-        return CommandResult::ok();
+        return CommandResult::ok({"ec write: register " + std::to_string(*reg) + " = " + std::to_string(*value) +
+                                  (*word ? " (word)" : " (byte)")});
     }, "REG VALUE [byte|word]");
+
+    // Also run by nelvo-sim itself (removing the file) when Nelvo is not running.
+    commands.add("reset", [m](const CommandArgs& args) {
+        if (!args.empty()) return usage("reset", "no arguments");
+        m->powerOnAfresh();
+        return CommandResult::ok(
+            {"reset: the machine is powered on afresh: registers from machine.ini, no recorded calls"});
+    });
 
     commands.add("ec writes", [m](const CommandArgs& args) {
         if (!args.empty()) return usage("ec writes", "no arguments");
@@ -140,7 +149,7 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
         if (!wParam) return CommandResult::fail("event: WPARAM must be 0..4294967295 (decimal or 0x hex)");
         if (!m->raiseEvent(static_cast<uintptr_t>(*wParam)))
             return CommandResult::fail("event: nobody subscribed to hardware events; the event was dropped");
-        return CommandResult::ok();
+        return CommandResult::ok({"event: " + args[0] + " delivered"});
     }, "WPARAM");
 
     auto postToWindow = [p](const char* name, WindowMessage msg) {
@@ -148,7 +157,7 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
             if (!args.empty()) return usage(name, "no arguments");
             if (!p->window) return CommandResult::fail(std::string(name) + ": there is no window");
             p->window->postMessage(msg);
-            return CommandResult::ok();
+            return CommandResult::ok({std::string(name) + ": Nelvo is asked to end"});
         };
     };
     commands.add("quit", postToWindow("quit", {WM_CLOSE, 0, 0}));

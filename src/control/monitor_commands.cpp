@@ -39,14 +39,15 @@ void addMonitorCommands(CommandRegistry& commands, SimProcesses& processes, SimM
         if (args.size() != 1) return CommandResult::fail("process stop: expected one program file name");
         if (!table->stop(fromUtf8(args[0])))
             return CommandResult::fail("process stop: no process of " + printable(args[0]) + " runs");
-        return CommandResult::ok();
+        return CommandResult::ok({"process stop: " + printable(args[0]) + " ended"});
     }, "NAME");
 
     commands.add("process fail", [table](const CommandArgs& args) {
         if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
             return CommandResult::fail("process fail: expected on or off");
         table->setFailing(args[0] == "on");
-        return CommandResult::ok();
+        return CommandResult::ok({args[0] == "on" ? "process fail: the process list cannot be read"
+                                                  : "process fail: the process list is read again"});
     }, "on|off");
 
     auto setWord = [m](const char* name, unsigned reg) {
@@ -54,7 +55,8 @@ void addMonitorCommands(CommandRegistry& commands, SimProcesses& processes, SimM
             auto value = args.size() == 1 ? parseCommandNumber(args[0], 0xFFFF) : std::nullopt;
             if (!value) return CommandResult::fail(std::string(name) + ": N must be 0..65535");
             m->setRegister(reg, static_cast<uint32_t>(*value), true);
-            return CommandResult::ok();
+            return CommandResult::ok({std::string(name) + ": register " + std::to_string(reg) + " = " +
+                                      std::to_string(*value)});
         };
     };
     commands.add("battery current", setWord("battery current", SimBatteryDevices::kChargingCurrentRegister), "N");

@@ -17,7 +17,7 @@ void addPowerEventCommands(CommandRegistry& commands, Platform& platform) {
             if (!args.empty()) return CommandResult::fail(name + ": expected no arguments");
             if (!p->window) return CommandResult::fail(name + ": there is no window");
             p->window->postMessage({WM_POWERBROADCAST, event, 0});
-            return CommandResult::ok();
+            return CommandResult::ok({name + ": the power event was sent"});
         };
     };
     commands.add("suspend", broadcast("suspend", kPowerSuspend));

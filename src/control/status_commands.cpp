@@ -36,7 +36,8 @@ void addStatusCommands(CommandRegistry& commands, SimMachine& machine, Platform&
         m->setRegister(reg, (byte & ~kBrightnessLevelBits) | static_cast<uint32_t>(*level), false);
         if (!m->raiseEvent(kBrightnessEvent))
             return CommandResult::fail("brightness-key: nobody subscribed to hardware events; the event was dropped");
-        return CommandResult::ok();
+        return CommandResult::ok({"brightness-key: level " + std::to_string(*level) + " in register " +
+                                  std::to_string(reg) + ", the key's event raised"});
     }, "LEVEL");
 }
 

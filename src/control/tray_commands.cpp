@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/global_state.h"
 #include "base/wide_text.h"
 #include "control/command_args.h"
+#include "control/command_names.h"
 #include "control/command_registry.h"
 #include "platform/ports/mouse_messages.h"
 #include "platform/ports/platform.h"
@@ -124,22 +126,32 @@ void addTrayCommands(CommandRegistry& commands, Platform& platform, SimPopupMenu
     });
 
     commands.add("tray choose", [p, menu](const CommandArgs& args) {
-        auto command = args.size() == 1 ? parseCommandNumber(args[0], 0xFFFF) : std::nullopt;
-        if (!command || *command == 0) return CommandResult::fail("tray choose: expected COMMAND, a menu command number");
+        if (args.size() != 1)
+            return CommandResult::fail("tray choose: expected COMMAND, a tray menu command's name or number");
         if (!p->window) return CommandResult::fail("tray choose: the program has no window");
+        // The menu, and so a name's number, depends on the edition, which the
+        // window's thread knows once start-up has read the series.
+        std::optional<int> command;
+        std::string why;
+        if (auto failure = onWindowThread(p, "tray choose", [&] {
+                command = trayCommandByNameOrNumber(args[0], globalState.SimpleSeries != 0, why);
+            }))
+            return CommandResult::fail(*failure);
+        if (!command) return CommandResult::fail("tray choose: " + why);
         const auto number = static_cast<uint32_t>(*command);
+        const std::string chosen = "tray choose: " + describeTrayCommand(*command) + " chosen";
         if (menu && menu->open()) {
             bool chosen = false;
             if (auto failure = onWindowThread(p, "tray choose", [&] { chosen = menu->choose(number); }))
                 return CommandResult::fail(*failure);
             if (!chosen) return CommandResult::fail("tray choose: the open menu has no item " + args[0]);
             settleMenu(p, menu);
-            return CommandResult::ok();
+            return CommandResult::ok(std::vector<std::string>{chosen});
         }
         // No menu open: the command reaches the window as a chosen item's does.
         p->window->postMessage({WM_COMMAND, number, 0});
         settle(p);
-        return CommandResult::ok();
+        return CommandResult::ok(std::vector<std::string>{chosen});
     }, "COMMAND");
 
     commands.add("tray dismiss", [p, menu](const CommandArgs& args) {

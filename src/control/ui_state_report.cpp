@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "base/global_state.h"
 #include "base/wide_text.h"
+#include "ui/control_ids.h"
+#include "ui/never_drawn.h"
 
 namespace nelvo {
 
@@ -72,6 +75,11 @@ std::string stateLine(const ControlState& c) {
         window();
         break;
     }
+    if (c.hasTool) line += " tip=" + quotedText(c.toolText);
+    // The help button opens the manual of the chosen language.
+    if (c.id == kManualButton) line += " manual=" + quotedText(globalState.UserManualName);
+    // So that a text such as "(charging)" is not taken for something shown.
+    if (isNeverDrawn(c.id)) line += " drawn=never";
     return line;
 }
 

@@ -14,7 +14,11 @@ namespace nelvo {
 //   1023 slider visible=1 enabled=1 range=0..7 pos=3 shown=1
 //   1029 label shown=1 text="level 3"
 //   1035 list selection=2 items=5
-//   1036 checkbox visible=1 enabled=1 checked=0 text="Power off LCD panel"
+//   1036 checkbox visible=1 enabled=1 checked=0 text="Power off LCD panel" tip="..."
+//   1020 label shown=1 text="(charging)" drawn=never
+// A control with a tool ends with its tooltip text (tip=), the help button
+// with the manual it opens (manual=), and a control the window's paint never
+// draws with drawn=never.
 std::vector<std::string> uiStateLines(const WindowSnapshot& snapshot);
 
 // `text` as UTF-8 in double quotes, with '"' and '\' escaped by a backslash and

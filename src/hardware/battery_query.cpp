@@ -97,10 +97,10 @@ void computeBatteryHealth() {
     uint32_t full = ReadECRegister(kFullChargeCapacityRegister, 1);
     uint32_t design = static_cast<uint32_t>(globalState.designCapacity);
     if (wear <= kHealthyWearCount || design <= full) {
-        globalState.batteryHealth = kFullHealth;
+        globalState.batteryCapacityPercent = kFullHealth;
         return;
     }
-    globalState.batteryHealth = static_cast<int32_t>(static_cast<double>(full) * 100.0 / design);
+    globalState.batteryCapacityPercent = static_cast<int32_t>(static_cast<double>(full) * 100.0 / design);
 }
 
 }  // namespace nelvo

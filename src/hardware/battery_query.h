@@ -48,7 +48,8 @@ void queryBattery();
 // The health figure, once at start-up after queryBattery() and unless no
 // battery was found: 100 when the wear register is 10 or less or the design
 // capacity is not above the full-charge capacity (read again), otherwise
-// full-charge x 100 / design, truncated.
+// full-charge x 100 / design, truncated. Kept in
+// globalState.batteryCapacityPercent, where the plug-in reads it.
 void computeBatteryHealth();
 
 }  // namespace nelvo

@@ -80,6 +80,11 @@ int countAndDecide(uint32_t load, uint32_t percent) {
 
 void evaluateDynamicMode() {
     std::lock_guard lock(modeChangeMutex());
+    // The tick decided to evaluate from the mode it read before this lock; a
+    // mode button may have chosen another mode since. Decided here, under the
+    // lock every mode change takes, or the sub-mode's settings would land
+    // under the user's mode (and a later Apply would store them there).
+    if (windowModel().read(&ControlTable::listSelection, kModeList) != kDynamicSwitchingModeIndex) return;
     const uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
     const int chosen = countAndDecide(load, batteryPercent());
     if (chosen == kNoDecision || chosen == globalState.lastDynamicSubMode) return;

@@ -18,6 +18,7 @@ extern std::atomic<uint32_t> lowLoadCount;
 
 // One evaluation. Runs on the monitor thread (the tick, once a second while
 // mode 4 is current) and on the window's thread (showModeInPanel of mode 4).
+// Does nothing unless mode 4 is still current when it holds the mode lock.
 void evaluateDynamicMode();
 
 // The counters back to 0 and lastDynamicSubMode to 1 (tests).

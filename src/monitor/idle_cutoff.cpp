@@ -65,14 +65,17 @@ void renewWait(const InputCounters& counters) {
     idleStart.store(tickNow(), kRelaxed);
 }
 
-// Step 1, every 30 full passes: arms the wait when nothing changed.
-void inputCheck() {
+// Step 1, every 30 full passes: arms the wait when nothing changed. Returns
+// whether it found new input, whose counters it has stored in lastInput: the
+// wake check compares against them and would miss that input otherwise.
+bool inputCheck() {
     WriteLog(u"check KBTPtime_flag");
-    if (idleArmed.load(kRelaxed) != 0) return;
-    if (defaultCutEnabled.load(kRelaxed) == 0 && longBatteryEnabled.load(kRelaxed) == 0) return;
+    if (idleArmed.load(kRelaxed) != 0) return false;
+    if (defaultCutEnabled.load(kRelaxed) == 0 && longBatteryEnabled.load(kRelaxed) == 0) return false;
     InputCounters counters = readInputCounters();
     bool player = detectDvdPlayer();
-    if (counters == lastInput.load(kRelaxed) && !player) {
+    bool changed = counters != lastInput.load(kRelaxed);
+    if (!changed && !player) {
         idleArmed.store(1, kRelaxed);
         WriteLog(u"KB_TP not change");
     } else {
@@ -80,6 +83,7 @@ void inputCheck() {
         idleStart.store(tickNow(), kRelaxed);
         WriteLog(u"Renew LastGetTickCount");
     }
+    return changed;
 }
 
 // The two timed waits (steps 2 and 3) differ only in their deferral flag,
@@ -119,16 +123,21 @@ bool timedCutWait(const TimedCut& cut) {
     return false;
 }
 
-// Step 4, on every full pass while the panel is off: any input switches it on.
-void wakeCheck(bool inputSeen) {
-    InputCounters counters = readInputCounters();
-    WriteLog(u"0118 = %d, %d", counters.first, counters.second);
-    if (counters == lastInput.load(kRelaxed) && !inputSeen) return;
+// Input switched the cut panel on.
+void wakePanel(const InputCounters& counters) {
     switchPanel(true);
     WriteLog(u"move and wmiobj resume LVDS");
     lastInput.store(counters, kRelaxed);
     detectDvdPlayer();
     clearIdleState();
+}
+
+// Step 4, on every full pass while the panel is off: any input switches it on.
+void wakeCheck(bool inputSeen) {
+    InputCounters counters = readInputCounters();
+    WriteLog(u"0118 = %d, %d", counters.first, counters.second);
+    if (counters == lastInput.load(kRelaxed) && !inputSeen) return;
+    wakePanel(counters);
 }
 
 }  // namespace
@@ -153,9 +162,10 @@ void clearIdleState() {
 }
 
 void idleStep() {
-    // Input seen by a wait below, whose counters are already stored in lastInput.
+    // Input seen by the check or a wait below, whose counters are already
+    // stored in lastInput: while the panel is cut, it always wakes it.
     bool inputSeen = false;
-    if (idleCheckCounter.load(kRelaxed) == kInputCheckPass) inputCheck();
+    if (idleCheckCounter.load(kRelaxed) == kInputCheckPass) inputSeen = inputCheck();
     if (idleArmed.load(kRelaxed) != 0 && longBatteryEnabled.load(kRelaxed) != 0) {
         inputSeen = timedCutWait(longBatteryCut) || inputSeen;
     }
@@ -170,11 +180,14 @@ void panelCutStep(int cut) {
     bool battery = onBattery();
     bool player = detectDvdPlayer();
     InputCounters counters = readInputCounters();
-    // Fresh input ends the attempt; a DVD player alone does not.
+    // Fresh input ends the attempt; a DVD player alone does not. Input while
+    // the panel is cut (disarming, right after a key press) wakes it: the
+    // wake check will not see these counters again.
     if (counters != lastInput.load(kRelaxed)) {
         lastInput.store(counters, kRelaxed);
         idleArmed.store(0, kRelaxed);
         deferDefault.store(0, kRelaxed);
+        if (panelCut.load(kRelaxed) != 0) wakePanel(counters);
         return;
     }
     if (cut == 0) {

@@ -45,6 +45,18 @@ struct ControlState {
     // modeList: its items and the selected index, -1 for none.
     std::vector<std::u16string> items;
     int selection = -1;
+
+    // The control's tool in the window's tooltip control: the text shown
+    // while the pointer rests on it. Controls without a tool show none.
+    bool hasTool = false;
+    std::u16string toolText;
+};
+
+// The window's tooltip control itself.
+struct TooltipControlState {
+    bool created = false;
+    bool active = false;
+    int maxTipWidth = 0;  // pixels
 };
 
 }  // namespace nelvo

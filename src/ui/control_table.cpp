@@ -198,4 +198,28 @@ bool ControlTable::setListSelection(int id, int index) {
     return true;
 }
 
+bool ControlTable::hasTool(int id) const {
+    const ControlState* c = find(id);
+    return c && c->hasTool;
+}
+
+std::u16string ControlTable::toolText(int id) const {
+    const ControlState* c = find(id);
+    return c && c->hasTool ? c->toolText : std::u16string();
+}
+
+void ControlTable::addTool(int id, std::u16string text) {
+    if (ControlState* c = find(id)) {
+        c->hasTool = true;
+        c->toolText = std::move(text);
+    }
+}
+
+bool ControlTable::setToolText(int id, std::u16string text) {
+    ControlState* c = find(id);
+    if (!c || !c->hasTool) return false;
+    c->toolText = std::move(text);
+    return true;
+}
+
 }  // namespace nelvo

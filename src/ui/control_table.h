@@ -66,6 +66,16 @@ public:
     // An index outside the items clears the selection and returns false.
     bool setListSelection(int id, int index);
 
+    // Tooltips. addTool gives a control its tool (or replaces its text);
+    // setToolText changes the text of an existing tool only and answers
+    // whether the control has one.
+    bool hasTool(int id) const;
+    std::u16string toolText(int id) const;
+    void addTool(int id, std::u16string text);
+    bool setToolText(int id, std::u16string text);
+    const TooltipControlState& tooltipControl() const { return tooltips_; }
+    void setTooltipControl(const TooltipControlState& state) { tooltips_ = state; }
+
 private:
     ControlState* findKind(int id, ControlKind kind);
     const ControlState* findKind(int id, ControlKind kind) const;
@@ -73,6 +83,7 @@ private:
     const ControlState* findButton(int id) const;
 
     std::vector<ControlState> controls_;
+    TooltipControlState tooltips_;
 };
 
 }  // namespace nelvo

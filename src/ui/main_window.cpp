@@ -3,11 +3,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/global_state.h"
 #include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "ui/control_ids.h"
+#include "ui/dialog_layout.h"
 #include "ui/window_model.h"
 #include "ui/window_pictures.h"
 
@@ -56,22 +59,26 @@ void initPanelButtons() {
 }
 
 void setVersionLabel() {
-    const std::array<FormatArg, 2> args{FormatArg(globalState.versionSeries), FormatArg(globalState.PWMversion)};
-    windowModel().update(&ControlTable::setText, kVersionLabel, formatWide(u"%s ,%s", args));
-    windowModel().invalidate();
+    // The series text of the options file, then the version the script passed.
+    const FormatArg args[] = {std::u16string_view(globalState.versionSeries),
+                              std::u16string_view(globalState.PWMversion)};
+    // The label's buffer holds 255 characters.
+    std::u16string text = formatWide(u"%s ,%s", args, kLanguageTextChars);
+    windowModel().update(&ControlTable::setText, kVersionLabel, std::move(text));
 }
 
 void setCommitButtonCaptions() {
-    const std::u16string apply = GetLanguageText(u"IDC_BUTTON_Apply");
-    const std::u16string cancel = GetLanguageText(u"IDC_BUTTON_Cancel");
-    // The key has its trailing blank.
-    const std::u16string byDefault = GetLanguageText(u"IDC_BUTTON_default ");
-    windowModel().update([&](ControlTable& t) {
-        t.setText(kApplyButton, apply);
-        t.setText(kCancelButton, cancel);
-        t.setText(kDefaultButton, byDefault);
+    // "IDC_BUTTON_default " keeps its trailing blank: the key is asked for so.
+    std::u16string apply = GetLanguageText(u"IDC_BUTTON_Apply");
+    std::u16string cancel = GetLanguageText(u"IDC_BUTTON_Cancel");
+    std::u16string byDefault = GetLanguageText(u"IDC_BUTTON_default ");
+    WindowModel& model = windowModel();
+    model.update([&](ControlTable& t) {
+        t.setText(kApplyButton, std::move(apply));
+        t.setText(kCancelButton, std::move(cancel));
+        t.setText(kDefaultButton, std::move(byDefault));
     });
-    windowModel().invalidate();
+    model.invalidate();
 }
 
 void setBrightnessRange() {

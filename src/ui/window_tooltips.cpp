@@ -8,6 +8,7 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/tooltips.h"
 #include "ui/control_ids.h"
+#include "ui/tooltips.h"
 
 namespace nelvo {
 
@@ -30,13 +31,14 @@ ToolRect toolRectOf(const ControlState* c) {
 void installWindowTooltips() {
     Tooltips* port = platform().tooltips;
     if (!port) return;
-    const TooltipControl control = tooltipControl();
-    if (!control.created) return;
     const WindowSnapshot controls = windowModel().snapshot();
-    for (const Tooltip& tool : control.tools) {
-        const ToolRect rect = toolRectOf(controls.find(tool.control));
-        port->addTool(tool.control, rect, tool.text);
-        portRects()[tool.control] = rect;
+    const TooltipControlState& control = controls.tooltipControl();
+    if (!control.created) return;
+    for (const ControlState& c : controls.controls()) {
+        if (!c.hasTool) continue;
+        const ToolRect rect = toolRectOf(&c);
+        port->addTool(c.id, rect, c.toolText);
+        portRects()[c.id] = rect;
     }
     port->activate(control.active);
 }

@@ -159,6 +159,10 @@ TEST(StartupRefusals, HardwareLibraryFailureQuitsBeforeTheTrayIcon) {
     EXPECT_EQ(fake.indexOf("EnableHiber"), -1);
     EXPECT_EQ(fake.indexOf("VeskWMIEvent Init"), -1);
     EXPECT_TRUE(fake.trayIcon.lines().empty());
+    // Nothing was built, so nothing is taken down: no release, no restore.
+    EXPECT_EQ(fake.indexOf("ReleaseVeskIO"), -1);
+    EXPECT_EQ(fake.indexOf("OnIconShutdown"), -1);
+    EXPECT_EQ(countOf(fake.log(), "WMI Release"), 0) << fake.log();
 }
 
 // Every way the program can be asked to end runs the shutdown steps once.

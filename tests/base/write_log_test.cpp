@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,14 +35,25 @@ protected:
         fakes_.debugOutput = &debug_;
         setPlatform(&fakes_);
         clock_.setLocalTime({9, 5, 7});
+        // The per-user fallback goes into the test's folder, never the real home.
+        if (const char* state = std::getenv("XDG_STATE_HOME")) previousState_ = state;
+        ::setenv("XDG_STATE_HOME", (dir_.path() / "state").c_str(), 1);
+        resetLogFailureReport();
     }
-    void TearDown() override { setPlatform(previous_); }
+    void TearDown() override {
+        setPlatform(previous_);
+        if (previousState_) ::setenv("XDG_STATE_HOME", previousState_->c_str(), 1);
+        else ::unsetenv("XDG_STATE_HOME");
+        resetLogFailureReport();
+    }
+    std::filesystem::path stateLog() const { return dir_.path() / "state" / "nelvo" / "tamber.log"; }
 
     test::TempFolder dir_{"log", test::TempFolder::Enter::Yes};
     VirtualClock clock_;
     test::FakeDebugOutput debug_;
     Platform fakes_;
     Platform* previous_ = nullptr;
+    std::optional<std::string> previousState_;
 };
 
 TEST_F(WriteLogTest, WritesStampedCrLfLineAndEchoesToDebugger) {
@@ -74,12 +88,72 @@ TEST_F(WriteLogTest, DeletedFileIsCreatedAgain) {
     EXPECT_EQ(readLog(), "09:05:07\tOnEndSession\r\n");
 }
 
-TEST_F(WriteLogTest, UnopenableFileDropsLineAndDebuggerOutput) {
-    // A directory in the file's place cannot be opened for writing, even by root.
+// A program folder whose log cannot be written (read-only when installed; a
+// directory in the file's place here, which stops root too): the line goes to
+// the user's state folder, made with mode 0700.
+TEST_F(WriteLogTest, UnwritableFolderLogGoesToTheUserStateFolder) {
     std::filesystem::create_directory("tamber.log");
     WriteLog(u"Series %d", 12);
-    EXPECT_TRUE(debug_.texts().empty());
+    WriteLog(u"monitor start");
     EXPECT_TRUE(std::filesystem::is_empty("tamber.log"));
+    std::ifstream in(stateLog(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "09:05:07\tSeries 12\r\n09:05:07\tmonitor start\r\n");
+    EXPECT_EQ(std::filesystem::status(stateLog().parent_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(debug_.texts().size(), 4u);
+}
+
+// Nowhere to write: the line and its debugger output are dropped, and
+// standard error says so once, naming both places.
+TEST_F(WriteLogTest, ALogThatCannotBeWrittenAnywhereIsReportedOnce) {
+    std::filesystem::create_directory("tamber.log");
+    { std::ofstream("not-a-folder") << "x"; }
+    ::setenv("XDG_STATE_HOME", (dir_.path() / "not-a-folder").c_str(), 1);
+    testing::internal::CaptureStderr();
+    WriteLog(u"Series %d", 12);
+    WriteLog(u"monitor start");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(debug_.texts().empty());
+    EXPECT_EQ(err.find("Nelvo: cannot write the diagnostic log: tamber.log in " + dir_.path().string()), 0u) << err;
+    EXPECT_NE(err.find((dir_.path() / "not-a-folder" / "nelvo" / "tamber.log").string()), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// At 1 MiB the log becomes tamber.log.1, replacing the older one, and the
+// line starts a new log; below it, lines are appended.
+TEST_F(WriteLogTest, AFullLogIsRotatedKeepingOneOlderFile) {
+    const std::string full(kLogRotateBytes, 'o');
+    { std::ofstream("tamber.log", std::ios::binary) << full.substr(1); }
+    WriteLog(u"first");  // just below the cap: appended
+    EXPECT_EQ(readLog(), full.substr(1) + "09:05:07\tfirst\r\n");
+    EXPECT_FALSE(std::filesystem::exists("tamber.log.1"));
+
+    { std::ofstream("tamber.log.1", std::ios::binary) << "oldest"; }
+    { std::ofstream("tamber.log", std::ios::binary) << full; }
+    WriteLog(u"second");
+    EXPECT_EQ(readLog(), "09:05:07\tsecond\r\n");
+    EXPECT_EQ(std::filesystem::file_size("tamber.log.1"), kLogRotateBytes);
+    EXPECT_FALSE(std::filesystem::exists("tamber.log.2"));
+}
+
+// Two threads passing the cap together rotate once: no line is lost to a
+// second rename over the older file.
+TEST_F(WriteLogTest, TwoThreadsAtTheCapRotateOnceAndLoseNoLine) {
+    { std::ofstream("tamber.log", std::ios::binary) << std::string(kLogRotateBytes - 4000, 'o'); }
+    constexpr int kLines = 400;
+    auto writer = [] {
+        for (int i = 0; i < kLines; ++i) WriteLog(u"%d %s", i, std::u16string(300, u'w'));
+    };
+    std::thread first(writer);
+    std::thread second(writer);
+    first.join();
+    second.join();
+    std::ifstream older("tamber.log.1", std::ios::binary);
+    const std::string both = std::string(std::istreambuf_iterator<char>(older), {}) + readLog();
+    size_t lines = 0;
+    for (size_t at = both.find("09:05:07\t"); at != std::string::npos; at = both.find("09:05:07\t", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u * kLines);
+    EXPECT_EQ(both.find(std::string(kLogRotateBytes - 4000, 'o')), 0u) << "the older file keeps the first lines";
 }
 
 TEST_F(WriteLogTest, NonAsciiIsWrittenAsUtf8) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +21,10 @@
 #include "platform/ports/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
+#include "ui/dialog_layout.h"
+#include "ui/main_window.h"
+#include "ui/tooltips.h"
+#include "ui/window_model.h"
 
 namespace nelvo {
 namespace {
@@ -51,8 +57,13 @@ protected:
         setPlatform(&platform_);
         fs::create_directory(folder_ / "Language");
         fs::create_directory(folder_ / "Setting");
+        // The user's own Language.ini lies in the test's folder, never the real home.
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) previousConfig_ = config;
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     }
     void TearDown() override {
+        if (previousConfig_) ::setenv("XDG_CONFIG_HOME", previousConfig_->c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
         setPlatform(nullptr);
         resetGlobalState();
         loadDefineTable();  // leaves the program's table empty for other tests
@@ -71,6 +82,7 @@ protected:
     Platform platform_;
     test::TempFolder temp_{"language", test::TempFolder::Enter::Yes};
     const fs::path& folder_ = temp_.path();
+    std::optional<std::string> previousConfig_;
 };
 
 constexpr char kLanguageIni[] =
@@ -188,6 +200,24 @@ TEST_F(LanguageTextsTest, TextsComeFromTheDynamicSectionOfTheChosenFile) {
     EXPECT_EQ(languageTextFile(), folder_ / "Language" / "Portuguese.ini");
 }
 
+// An installed, read-only program folder keeps the recorded language in the
+// user's own Language.ini: once that holds a key, the key is read and written
+// there; everything else still comes from the shipped file.
+TEST_F(LanguageTextsTest, TheUsersLanguageIniWinsForTheKeysItHolds) {
+    write("Language/Language.ini", kLanguageIni);
+    write("Language/Portuguese.ini", "[dynamic]\r\nShow=Mostrar\r\n");
+    fs::create_directories(folder_ / "config" / "nelvo");
+    write("config/nelvo/Language.ini", "[Language]\r\ndefault=0409\r\n[0416]\r\nUserMenual=Meu manual.pdf\r\n");
+    EXPECT_EQ(userLanguageIni(), folder_ / "config" / "nelvo" / "Language.ini");
+    system_.langId = 0x0416;
+    ChooseLanguage();
+    EXPECT_EQ(getProfileString(userLanguageIni(), u"Language", u"default", u"", 255), u"0416");
+    EXPECT_EQ(recordedDefault(), u"0409") << "the shipped file is left alone";
+    EXPECT_EQ(languageName(), u"Language/Portuguese");
+    EXPECT_EQ(manualName(), u"Meu manual.pdf");
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Mostrar");
+}
+
 TEST_F(LanguageTextsTest, CaptionsComeThroughTheFirstNameOfTheControlNumber) {
     write("Language/Language.ini", kLanguageIni);
     write("Language/English.ini", "[dynamic]\r\nIDC_CHECK_LCD=Power off the panel\r\nIDC_SECOND=second\r\n");
@@ -205,27 +235,59 @@ TEST_F(LanguageTextsTest, TooltipsHoldOneToolPerControlWithItsText) {
     write("Language/English.ini",
           "[dynamic]\r\nPower Saving Mode.=Power saving\r\nLANoffItem=Network off\r\nLVDS_10=Panel (T)\r\n");
     ChooseLanguage();
+    windowModel().reset();
     createTooltips();
-    const TooltipControl tips = tooltipControl();
-    EXPECT_TRUE(tips.created);
-    EXPECT_TRUE(tips.active);
-    EXPECT_EQ(tips.maxTipWidth, 250);
+    const WindowSnapshot window = windowModel().snapshot();
+    EXPECT_TRUE(window.tooltipControl().created);
+    EXPECT_TRUE(window.tooltipControl().active);
+    EXPECT_EQ(window.tooltipControl().maxTipWidth, 250);
     const std::vector<std::pair<int32_t, std::u16string>> expected = {
-        {1000, u"Power saving"}, {1001, u""}, {1002, u""}, {1003, u""}, {1004, u""}, {1046, u""},
-        {1005, u""}, {1048, u"Power saving"}, {1047, u"Power Source"}, {1036, u""}, {1042, u"Panel (T)"},
-        {1037, u""}, {1038, u""}, {1039, u"Network off"}, {1040, u"Network off"}, {1044, u"Network off"},
-        {1041, u""}};
+        {1000, u"Power saving"}, {1001, u""}, {1002, u""}, {1003, u""}, {1004, u""}, {1005, u""},
+        {1036, u""}, {1037, u""}, {1038, u""}, {1039, u"Network off"}, {1040, u"Network off"},
+        {1041, u""}, {1042, u"Panel (T)"}, {1044, u"Network off"}, {1046, u""}, {1047, u"Power Source"},
+        {1048, u"Power saving"}};
     std::vector<std::pair<int32_t, std::u16string>> actual;
-    for (const auto& tool : tips.tools) actual.emplace_back(tool.control, tool.text);
+    for (const ControlState& c : window.controls())
+        if (c.hasTool) actual.emplace_back(c.id, c.toolText);
     EXPECT_EQ(actual, expected);
 
     EXPECT_TRUE(setToolText(1047, u"Power Source: AC"));
     EXPECT_FALSE(setToolText(1023, u"no tool"));
-    for (const auto& tool : tooltipControl().tools) {
-        if (tool.control == 1047) {
-            EXPECT_EQ(tool.text, u"Power Source: AC");
-        }
-    }
+    EXPECT_EQ(windowModel().read(&ControlTable::toolText, 1047), u"Power Source: AC");
+    EXPECT_FALSE(windowModel().read(&ControlTable::hasTool, 1023));
+    windowModel().reset();
+}
+
+// The window's own texts once the language is chosen: the labels and check
+// boxes named in the control-name table, Apply, Cancel and Default, and the
+// version label.
+TEST_F(LanguageTextsTest, WindowTextsComeFromTheChosenLanguage) {
+    write("Language/Language.ini", kLanguageIni);
+    system_.langId = 0x0416;
+    write("Language/Portuguese.ini",
+          utf16le(u"[dynamic]\r\nIDC_CHECK_LCD=Desligar a tela\r\nIDC_ROW=Brilho\r\n"
+                  u"IDC_BUTTON_Apply=Aplicar\r\nIDC_BUTTON_Cancel=Cancelar\r\nIDC_BUTTON_default=Padr\u00e3o\r\n"));
+    write("Setting/define.ini", utf16le(u"#define IDC_CHECK_LCD 1036\r\n#define IDC_ROW 1006\r\n"
+                                        u"#define IDC_NO_TEXT 1037\r\n#define IDC_BUTTON_HighP 1002\r\n"));
+    loadDefineTable();
+    ChooseLanguage();
+    windowModel().reset();
+    std::u16string(u"NV12-A").copy(globalState.versionSeries, 6);
+    std::u16string(u"1.0.0").copy(globalState.PWMversion, 5);
+    applyControlCaptions();
+    setCommitButtonCaptions();
+    setVersionLabel();
+
+    const WindowSnapshot window = windowModel().snapshot();
+    EXPECT_EQ(window.text(1036), u"Desligar a tela");
+    EXPECT_EQ(window.text(1006), u"Brilho");
+    EXPECT_EQ(window.text(1037), u"") << "named, but the language file lacks it";
+    EXPECT_EQ(window.text(1038), findDialogControl(1038)->resourceText) << "not named: the resource caption";
+    EXPECT_EQ(window.text(1050), u"Aplicar");
+    EXPECT_EQ(window.text(1051), u"Cancelar");
+    EXPECT_EQ(window.text(1052), u"Padr\u00e3o");
+    EXPECT_EQ(window.text(1061), u"NV12-A ,1.0.0");
+    windowModel().reset();
 }
 
 // ---------------------------------------------------------------------------

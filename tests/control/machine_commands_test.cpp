@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,60 @@ protected:
     Platform platform;
     CommandRegistry commands;
 };
+
+// A command that worked says in one line what it changed.
+TEST_F(MachineCommandsTest, EveryChangeIsConfirmedInOneLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ac offline", "ac: the mains line is offline"},
+        {"battery absent", "battery: absent"},
+        {"battery present", "battery: present"},
+        {"battery percent 42", "battery: 42% charged"},
+        {"battery percent unknown", "battery: the charge is unknown"},
+        {"battery charging on", "battery: charging"},
+        {"battery lifetime 5400", "battery: 5400 s left"},
+        {"battery lifetime unknown", "battery: the time left is unknown"},
+        {"input", "input: a key press; the input counters went up"},
+        {"ec write 0x44 0x10 word", "ec write: register 68 = 16 (word)"},
+        {"ec write 1050 7", "ec write: register 1050 = 7 (byte)"},
+        {"reset", "reset: the machine is powered on afresh: registers from machine.ini, no recorded calls"},
+    };
+    for (const auto& [command, line] : cases) EXPECT_EQ(ok(command), (Lines{line})) << command;
+}
+
+// The registers and the calls outlive the program in the state file; reset
+// (or a missing file) is machine.ini's power-on state.
+TEST_F(MachineCommandsTest, TheMachineKeepsItsRegistersAndCallsAcrossRuns) {
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "nelvo-sim-keep.state";
+    std::filesystem::remove(file);
+    machine.keepStateIn(file);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "written at once: the power-on state";
+    machine.writeEC(1144, 132, 0);
+    machine.getLong32(4352, 0);
+    ok("ec write 1033 60");
+
+    {
+        SimMachine restarted(config(), clock, ::testing::TempDir());
+        EXPECT_EQ(restarted.readEC(1144, 0), 0u) << "without the file: machine.ini";
+        restarted.keepStateIn(file);
+        EXPECT_EQ(restarted.readEC(1144, 0), 132u);
+        EXPECT_EQ(restarted.readEC(1033, 0), 60u);
+        EXPECT_EQ(restarted.readEC(1028, 1), 4400u);
+        EXPECT_EQ(restarted.ecWrites().lines(), (Lines{"WriteEC 1144 132 0"}));
+        EXPECT_EQ(restarted.wmiCalls().lines(), (Lines{"GetLong32 4352 0"}));
+    }
+
+    ok("reset");
+    EXPECT_EQ(machine.readEC(1144, 0), 0u);
+    EXPECT_EQ(machine.readEC(1033, 0), 28u);
+    EXPECT_TRUE(ok("ec writes").empty());
+    SimMachine afterReset(config(), clock, ::testing::TempDir());
+    afterReset.keepStateIn(file);
+    EXPECT_EQ(afterReset.readEC(1033, 0), 28u);
+    EXPECT_TRUE(afterReset.wmiCalls().lines().empty());
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove(file);
+}
 
 TEST_F(MachineCommandsTest, MainsAndBatteryCommandsChangeThePowerStatus) {
     ok("ac offline");

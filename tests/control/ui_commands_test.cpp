@@ -62,10 +62,10 @@ TEST_F(UiCommandsTest, StateListsEveryControlInNumberOrder) {
     EXPECT_EQ(lines[1], "1000 modebutton visible=1 enabled=1 inuse=1 pressed=0");
     EXPECT_EQ(lines.back(), "1061 label shown=1 text=\"Ver.\"");
     EXPECT_EQ(stateOf(1005), "1005 windowbutton visible=1 enabled=1 inuse=0 pressed=0");
-    EXPECT_EQ(stateOf(1012), "1012 progressbar visible=1 enabled=1");
+    EXPECT_EQ(stateOf(1012), "1012 progressbar visible=1 enabled=1 drawn=never");
     EXPECT_EQ(stateOf(1023), "1023 slider visible=1 enabled=1 range=0..7 pos=3 shown=1");
     EXPECT_EQ(stateOf(1029), "1029 label shown=1 text=\"level 3\"");
-    EXPECT_EQ(stateOf(1035), "1035 list selection=2 items=5");
+    EXPECT_EQ(stateOf(1035), "1035 list selection=2 items=5 drawn=never");
     EXPECT_EQ(stateOf(1036), "1036 checkbox visible=1 enabled=1 checked=0 text=\"Power off LCD panel\"");
     EXPECT_EQ(stateOf(1050), "1050 systembutton visible=1 enabled=0 pressed=0 text=\"Apply\"");
     EXPECT_EQ(stateOf(1054), "1054 image visible=0 enabled=1 shown=1");
@@ -82,10 +82,14 @@ TEST_F(UiCommandsTest, TextsAreQuotedAsOneLineOfUtf8) {
 
 TEST_F(UiCommandsTest, ClickAndSlideChangeTheWindow) {
     model().update(&ControlTable::setSliderRange, kSleepSlider, 0, 15);
-    ok("ui click 1037");
+    // By number or by name; each says what changed.
+    EXPECT_EQ(ok("ui click 1037"), (std::vector<std::string>{"ui click: 1037 (ODD) is now ticked"}));
+    EXPECT_EQ(ok("ui click odd"), (std::vector<std::string>{"ui click: 1037 (ODD) is now cleared"}));
+    ok("ui click ODD");
     // Control numbers may be hexadecimal; positions are decimal.
-    EXPECT_EQ(error("ui slide 1027 0x5"), "ui slide: expected CONTROL POSITION, a control number and a whole number");
-    ok("ui slide 0x403 4");
+    EXPECT_EQ(error("ui slide 1027 0x5"),
+              "ui slide: expected CONTROL POSITION, a slider's name or number and a whole number");
+    EXPECT_EQ(ok("ui slide 0x403 4"), (std::vector<std::string>{"ui slide: 1027 (Sleep) stands at 4"}));
     EXPECT_TRUE(model().read(&ControlTable::checked, 1037));
     EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 4);
     EXPECT_EQ(model().read(&ControlTable::text, kSleepLabel), test::keyText(u"5mins"));
@@ -99,12 +103,42 @@ TEST_F(UiCommandsTest, RefusalsAndBadArgumentsAreErrors) {
     EXPECT_EQ(error("ui click 1029"), "ui click: control 1029 (label) is a hidden window");
     EXPECT_EQ(error("ui click 77"), "ui click: control 77 is not a control of the main window");
     EXPECT_EQ(error("ui slide 1050 3"), "ui slide: control 1050 (systembutton) is not a slider");
-    EXPECT_EQ(error("ui click"), "ui click: expected CONTROL, a control number");
-    EXPECT_EQ(error("ui click apply"), "ui click: expected CONTROL, a control number");
-    EXPECT_EQ(error("ui slide 1023"), "ui slide: expected CONTROL POSITION, a control number and a whole number");
+    EXPECT_EQ(error("ui click"), "ui click: expected CONTROL, a control's name or number (help lists them)");
+    EXPECT_EQ(error("ui click apply2"), "ui click: expected CONTROL, a control's name or number (help lists them)");
+    EXPECT_EQ(error("ui slide 1023"),
+              "ui slide: expected CONTROL POSITION, a slider's name or number and a whole number");
     EXPECT_EQ(error("ui slide 1023 99999999999"),
-              "ui slide: expected CONTROL POSITION, a control number and a whole number");
+              "ui slide: expected CONTROL POSITION, a slider's name or number and a whole number");
     EXPECT_EQ(error("ui state now"), "ui state: expected no arguments");
+}
+
+// What the user sees beyond the state: each tool's text, the manual the help
+// button opens, and the controls the paint never draws.
+TEST_F(UiCommandsTest, StateShowsTooltipsTheManualAndTheControlsNeverDrawn) {
+    model().update([](ControlTable& t) {
+        t.addTool(1036, u"Switch the panel off.");
+        t.setText(1020, u"(charging)");
+    });
+    std::u16string(u"Nelvo User Manual_PT.pdf").copy(globalState.UserManualName, 24);
+    EXPECT_EQ(stateOf(1036),
+              "1036 checkbox visible=1 enabled=1 checked=0 text=\"Power off LCD panel\" tip=\"Switch the panel off.\"");
+    EXPECT_EQ(stateOf(1046), "1046 windowbutton visible=1 enabled=1 inuse=0 pressed=0 manual=\"Nelvo User Manual_PT.pdf\"");
+    EXPECT_EQ(stateOf(1020), "1020 label shown=1 text=\"(charging)\" drawn=never");
+    for (int never : {1012, 1013, 1015, 1018, 1035, 1049, 1053})
+        EXPECT_TRUE(stateOf(never).ends_with(" drawn=never")) << never;
+    for (int drawn : {1014, 1019, 1047, 1048, 1061})
+        EXPECT_EQ(stateOf(drawn).find("drawn="), std::string::npos) << drawn;
+}
+
+// The simple edition has no main window to show.
+TEST_F(UiCommandsTest, TheSimpleEditionRefusesToShowTheWindow) {
+    globalState.SeriesNumber = 3;
+    globalState.SimpleSeries = 1;
+    EXPECT_EQ(error("ui show"),
+              "ui show: series 3 is the simple edition, which has no main window; use the tray menu (tray choose)");
+    EXPECT_EQ(window.postedCount(WM_COMMAND), 0);
+    EXPECT_EQ(globalState.windowShown.load(), 0);
+    EXPECT_EQ(ok("ui state")[0], "window shown=0 (simple edition: never shown)");
 }
 
 TEST_F(UiCommandsTest, NothingRunsOnceTheLoopHasEnded) {

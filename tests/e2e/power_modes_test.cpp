@@ -17,8 +17,10 @@ std::string lastLine(const std::string& text) {
     return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
 }
 
+// A line that reads `line`, perhaps followed by more fields (" tip=...").
 bool hasLine(const std::string& text, const std::string& line) {
-    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+    const std::string all = "\n" + text;
+    return all.find("\n" + line + "\n") != std::string::npos || all.find("\n" + line + " ") != std::string::npos;
 }
 
 std::string registryText(const ProgramRunner& runner) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "support/program_runner.h"
 
@@ -83,7 +84,13 @@ TEST_F(ProgramTest, ExitFromTheTrayMenuShutsDownOnce) {
     CommandResult bad = runner_.sim({"tray", "choose", "x"});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find("error: tray choose: expected COMMAND"), std::string::npos) << bad.output;
-    EXPECT_EQ(runner_.sim({"tray", "choose", "32791"}).exitCode, 0);
+    CommandResult unknown = runner_.sim({"tray", "choose", "1"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.output.find("error: tray choose: 1 is not a command of either tray menu"), std::string::npos)
+        << unknown.output;
+    CommandResult exit = runner_.sim({"tray", "choose", "Exit"});
+    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.output, "tray choose: 32771 (Exit) chosen\n");
     EXPECT_EQ(runner_.waitExit(pid_), 0);
     EXPECT_EQ(countOf(runner_.log(), "\tWMI Release\r\n"), 1) << runner_.log();
 }
@@ -180,6 +187,49 @@ TEST_F(ProgramTest, WithoutTheHardwareLibraryTheProgramEndsQuietly) {
     std::string log = host.log();
     EXPECT_EQ(countOf(log, "ver.dwMajorVersion = 6"), 1) << log;
     EXPECT_EQ(countOf(log, "Series"), 0) << log;
+}
+
+// The simulated machine keeps its registers and the program's calls across
+// runs, so a user can see that the devices were put back; "reset" powers it
+// on afresh, with Nelvo running or not.
+TEST_F(ProgramTest, TheMachineRemembersAcrossRunsUntilReset) {
+    startReady();
+    runner_.sim({"ui", "click", "Audio"});
+    runner_.sim({"ui", "click", "Apply"});
+    const std::string firstRun = runner_.sim({"ec", "writes"}).output;
+    EXPECT_NE(firstRun.find("WriteEC "), std::string::npos) << firstRun;
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+    EXPECT_TRUE(std::filesystem::exists(runner_.runtimeDir() / "nelvo-sim.state"));
+
+    startReady();
+    const std::string secondRun = runner_.sim({"ec", "writes"}).output;
+    EXPECT_EQ(secondRun.rfind(firstRun, 0), 0u) << "the first run's writes come first\n" << secondRun;
+    CommandResult reset = runner_.sim({"reset"});
+    EXPECT_EQ(reset.exitCode, 0);
+    EXPECT_EQ(runner_.sim({"ec", "writes"}).output, "");
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
+
+    // Without Nelvo, reset removes the kept state.
+    CommandResult offline = runner_.sim({"reset"});
+    EXPECT_EQ(offline.exitCode, 0) << offline.output;
+    EXPECT_NE(offline.output.find("reset: removed "), std::string::npos) << offline.output;
+    EXPECT_FALSE(std::filesystem::exists(runner_.runtimeDir() / "nelvo-sim.state"));
+}
+
+// help names the controls and tray commands with their numbers.
+TEST_F(ProgramTest, HelpListsTheNames) {
+    startReady();
+    const std::string help = runner_.sim({"help"}).output;
+    for (const char* part : {"HighPerformance=1002", "Apply=1050", "Default=32784", "Audio=32798", "rusage"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
+    const std::string usage = runner_.sim({"rusage"}).output;
+    EXPECT_TRUE(std::regex_match(usage, std::regex("voluntary=[0-9]+ involuntary=[0-9]+ user=[0-9]+\\.[0-9]{6} "
+                                                   "system=[0-9]+\\.[0-9]{6}\n")))
+        << usage;
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(TrayE2E, AboutBoxShowsTheVersionLineAndCloses) {
 TEST_F(TrayE2E, SimpleSeriesMenuAndNoWindow) {
     start("[machine]\nseries=3\n");
     sim({"tray", "click", "left"});
-    EXPECT_TRUE(hasLine(sim({"ui", "state"}), "window shown=0"));
+    EXPECT_TRUE(hasLine(sim({"ui", "state"}), "window shown=0 (simple edition: never shown)"));
     sim({"tray", "click", "right"});
     EXPECT_EQ(sim({"tray", "menu"}),
               "open=1\nowner 32794 \"Defaults\" 130x22 icon=166/166\nowner 32798 \"Audio off\" 130x22 icon=168/168\n"

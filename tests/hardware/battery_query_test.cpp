@@ -225,14 +225,14 @@ TEST_F(BatteryQueryTest, WithoutABatteryNothingIsReadOrComputed) {
     vesk_.registers[1033] = 5;
     setWord(1190, 50);
     globalState.KBsec1 = 120;
-    globalState.batteryHealth = -7;
+    globalState.batteryCapacityPercent = -7;
     queryBattery();
     computeBatteryHealth();
     EXPECT_EQ(globalState.noBattery, 1);
     EXPECT_EQ(globalState.fullChargeCapacity, 0.0f);
     EXPECT_EQ(globalState.designCapacity, 0);
     EXPECT_EQ(globalState.KBsec1, 120);
-    EXPECT_EQ(globalState.batteryHealth, -7);
+    EXPECT_EQ(globalState.batteryCapacityPercent, -7);
 }
 
 TEST_F(BatteryQueryTest, HealthFigure) {
@@ -257,7 +257,8 @@ TEST_F(BatteryQueryTest, HealthFigure) {
         setWord(1026, c.design);
         queryBattery();
         computeBatteryHealth();
-        EXPECT_EQ(globalState.batteryHealth, c.health) << c.wear << " " << c.full << " " << c.design;
+        // The record's one capacity field, the one the plug-in is handed.
+        EXPECT_EQ(globalState.batteryCapacityPercent, c.health) << c.wear << " " << c.full << " " << c.design;
     }
 }
 
@@ -268,7 +269,7 @@ TEST_F(BatteryQueryTest, HealthReadsTheFullChargeCapacityAgain) {
     queryBattery();
     setWord(1028, 2400);
     computeBatteryHealth();
-    EXPECT_EQ(globalState.batteryHealth, 50);
+    EXPECT_EQ(globalState.batteryCapacityPercent, 50);
     EXPECT_EQ(globalState.fullChargeCapacity, 4400.0f);  // the start-up figure stays
 }
 

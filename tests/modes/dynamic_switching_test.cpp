@@ -11,6 +11,7 @@ namespace nelvo {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using test::keyText;
 
@@ -145,6 +146,24 @@ TEST_F(DynamicSwitching, CountersOutliveLeavingTheMode) {
     evaluate(30, 95);  // the second middle-band evaluation: decides
     EXPECT_EQ(globalState.lastDynamicSubMode, 2);
     EXPECT_EQ(pluginCalls("DynamicSwitch").size(), 1u);
+}
+
+// The tick saw mode 4 and evaluates; meanwhile a mode button made High
+// Performance current. The evaluation must leave the panel and the plug-in
+// alone, or the sub-mode's settings would stand under High Performance and a
+// later Apply would store them there.
+TEST_F(DynamicSwitching, AnEvaluationAfterTheUserLeftTheModeChangesNothing) {
+    globalState.TimeCount = 1;
+    selectMode(2);
+    const Panel before = panel();
+    const size_t calls = modeCalls().size();
+    evaluate(0, 10);  // would choose Power Saving
+    EXPECT_EQ(modeCalls().size(), calls);
+    EXPECT_THAT(pluginCalls("DynamicSwitch"), IsEmpty());
+    EXPECT_THAT(panel().pos, ElementsAreArray(before.pos));
+    EXPECT_THAT(panel().labels, ElementsAreArray(before.labels));
+    EXPECT_EQ(globalState.lastDynamicSubMode, 1);
+    EXPECT_EQ(lowLoadCount.load(), 0u);
 }
 
 }  // namespace

@@ -201,6 +201,25 @@ TEST_F(IdleCutoffTest, InputSeenByARearmedWaitStillSwitchesThePanelOn) {
     EXPECT_EQ(logCount("move and wmiobj resume LVDS"), 2);
 }
 
+// Input that lands in the pass before an input check is first read by that
+// check, which keeps the new counters ("Renew LastGetTickCount"); the wake
+// check of the same pass must still switch the panel on.
+TEST_F(IdleCutoffTest, InputFirstReadByTheInputCheckStillSwitchesTheCutPanelOn) {
+    for (auto* feature : {&defaultCutEnabled, &longBatteryEnabled}) {
+        resetPanelCutArming();
+        *feature = 1;
+        ASSERT_GT(passesUntilCut(1300), 0);
+        while (idleCheckCounter != 29) pass();
+        int renewed = logCount("Renew LastGetTickCount");
+        typeKey();
+        pass();
+        EXPECT_EQ(logCount("Renew LastGetTickCount"), renewed + 1);
+        EXPECT_EQ(panelCut.load(), 0);
+        EXPECT_EQ(count(kPanelOn), logCount("move and wmiobj resume LVDS"));
+    }
+    EXPECT_EQ(logCount("move and wmiobj resume LVDS"), 2);
+}
+
 TEST_F(IdleCutoffTest, HighLoadPutsTheIdleCutOffButNotTheLongBatteryCut) {
     cpuLoadAverage = 20;
     defaultCutEnabled = 1;
@@ -328,6 +347,17 @@ TEST_F(IdleCutoffTest, DisarmingRunsTheResumeStep) {
     EXPECT_EQ(idleArmed.load(), 0);
     EXPECT_EQ(deferDefault.load(), 0);
     EXPECT_EQ(lastInput.load().first, fakes_.vesk.counters[0]);
+
+    // Disarmed while the panel is off, with input the wake check has not
+    // seen yet: the input is kept and the panel comes on all the same.
+    panelCut = 1;
+    typeKey();
+    callPanelCutStep(0);
+    EXPECT_EQ(panelCut.load(), 0);
+    EXPECT_EQ(count(kPanelOn), 2);
+    EXPECT_EQ(lastInput.load().first, fakes_.vesk.counters[0]);
+    pass();
+    EXPECT_EQ(count(kPanelOn), 2);
 }
 
 TEST_F(IdleCutoffTest, MainsHandOverSwitchesOnlyACutPanelOn) {

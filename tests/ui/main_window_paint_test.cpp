@@ -18,6 +18,7 @@
 #include "ui/main_window_paint.h"
 #include "ui/main_window_surface.h"
 #include "ui/window_pictures.h"
+#include "ui/tooltips.h"
 #include "ui/window_tooltips.h"
 #include "config/language_texts.h"
 #include "ui_fixture.h"

@@ -21,6 +21,11 @@ public:
         std::lock_guard lock(mutex_);
         lines_.clear();
     }
+    // Replaces the whole list (a record kept from an earlier run).
+    void assign(std::vector<std::string> lines) {
+        std::lock_guard lock(mutex_);
+        lines_ = std::move(lines);
+    }
 
 private:
     mutable std::mutex mutex_;

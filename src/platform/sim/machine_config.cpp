@@ -195,4 +195,13 @@ std::filesystem::path controlSocketPathFor(const std::filesystem::path& programF
     return controlSocketPath(loadMachineConfig(programFolder / "machine.ini"), programFolder);
 }
 
+std::filesystem::path machineStatePath(const MachineConfig& config, const std::filesystem::path& programFolder) {
+    const std::filesystem::path socket = controlSocketPath(config, programFolder);
+    return socket.empty() ? socket : socket.parent_path() / "nelvo-sim.state";
+}
+
+std::filesystem::path machineStatePathFor(const std::filesystem::path& programFolder) {
+    return machineStatePath(loadMachineConfig(programFolder / "machine.ini"), programFolder);
+}
+
 }  // namespace nelvo

@@ -78,4 +78,11 @@ std::filesystem::path controlSocketPath(const MachineConfig& config,
 // machine.ini beside the program. The program and nelvo-sim both use this.
 std::filesystem::path controlSocketPathFor(const std::filesystem::path& programFolder);
 
+// Where the simulated machine keeps its embedded-controller registers and
+// call histories between runs: "nelvo-sim.state" beside the control socket
+// (the runtime folder unless machine.ini names another socket); empty when
+// there is no socket path.
+std::filesystem::path machineStatePath(const MachineConfig& config, const std::filesystem::path& programFolder);
+std::filesystem::path machineStatePathFor(const std::filesystem::path& programFolder);
+
 }  // namespace nelvo

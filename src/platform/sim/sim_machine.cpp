@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
+#include "base/file_io.h"
 #include "platform/ports/clock.h"
+#include "platform/sim/machine_state.h"
 
 namespace nelvo {
 
@@ -36,7 +39,7 @@ SimMachine::SimMachine(const MachineConfig& config, Clock& clock, std::filesyste
       battery_(config.battery),
       ec_(kRegisterCount, 0),
       lastInputTick_(clock.tickCount()) {
-    for (auto [reg, value] : config.ecRegisters) setRegister(reg, value, value > 0xFF);
+    for (auto [reg, value] : config.ecRegisters) putRegister(reg, value, value > 0xFF);
     drain_.restart(clock_.tickCount(), battery_);
 }
 
@@ -95,11 +98,13 @@ void SimMachine::release() {}
 uint32_t SimMachine::getLong32(int request, int argument) {
     if (request == kSeriesRequest && argument == 0) return config_.series;
     wmiCalls_.record("GetLong32 " + std::to_string(request) + " " + std::to_string(argument));
+    saveState();
     return 0;
 }
 
 void SimMachine::setLong(int first, int second) {
     wmiCalls_.record("SetLong " + std::to_string(first) + " " + std::to_string(second));
+    saveState();
 }
 
 uint32_t SimMachine::readByte(uint32_t reg) const { return reg < kRegisterCount ? ec_[reg] : 0; }
@@ -120,15 +125,86 @@ uint32_t SimMachine::readEC(uint32_t reg, int width) {
 void SimMachine::writeEC(uint32_t reg, uint32_t value, int flag) {
     ecWrites_.record("WriteEC " + std::to_string(reg) + " " + std::to_string(value) + " " +
                      std::to_string(flag));
-    std::lock_guard lock(mutex_);
-    // The controller's registers are bytes; a wider value keeps its low byte.
+    {
+        std::lock_guard lock(mutex_);
+        // The controller's registers are bytes; a wider value keeps its low byte.
+        if (reg < kRegisterCount) ec_[reg] = static_cast<uint8_t>(value & 0xFF);
+    }
+    saveState();
+}
+
+void SimMachine::putRegister(uint32_t reg, uint32_t value, bool word) {
     if (reg < kRegisterCount) ec_[reg] = static_cast<uint8_t>(value & 0xFF);
+    if (word && reg + 1 < kRegisterCount) ec_[reg + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
 void SimMachine::setRegister(uint32_t reg, uint32_t value, bool word) {
-    std::lock_guard lock(mutex_);
-    if (reg < kRegisterCount) ec_[reg] = static_cast<uint8_t>(value & 0xFF);
-    if (word && reg + 1 < kRegisterCount) ec_[reg + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    {
+        std::lock_guard lock(mutex_);
+        putRegister(reg, value, word);
+    }
+    saveState();
+}
+
+// --- Kept across runs ---
+
+void SimMachine::keepStateIn(std::filesystem::path file) {
+    std::string bytes;
+    int error = 0;
+    const FileReadStatus status = readWholeFile(file, bytes, 16u << 20, nullptr, &error);
+    if (status == FileReadStatus::Ok) {
+        std::string why;
+        if (std::optional<MachineState> kept = parseMachineState(bytes, why)) {
+            {
+                std::lock_guard lock(mutex_);
+                std::copy(kept->registers.begin(), kept->registers.end(), ec_.begin());
+            }
+            ecWrites_.assign(std::move(kept->ecWrites));
+            wmiCalls_.assign(std::move(kept->wmiCalls));
+        } else {
+            std::fprintf(stderr, "Nelvo: %s: %s; the simulated machine powers on from machine.ini\n",
+                         file.c_str(), why.c_str());
+        }
+    } else if (status != FileReadStatus::Missing) {
+        std::fprintf(stderr, "Nelvo: cannot read %s: %s; the simulated machine powers on from machine.ini\n",
+                     file.c_str(), errnoText(error).c_str());
+    }
+    {
+        std::lock_guard saving(saveMutex_);
+        stateFile_ = std::move(file);
+    }
+    saveState();
+}
+
+void SimMachine::saveState() {
+    std::lock_guard saving(saveMutex_);
+    if (stateFile_.empty()) return;
+    MachineState state;
+    {
+        std::lock_guard lock(mutex_);
+        std::copy(ec_.begin(), ec_.end(), state.registers.begin());
+    }
+    state.ecWrites = ecWrites_.lines();
+    state.wmiCalls = wmiCalls_.lines();
+    std::string why;
+    if (replaceFileAtomically(stateFile_, formatMachineState(state), {.mode = 0600, .owner = std::nullopt}, &why)) {
+        saveFailureReported_ = false;
+    } else if (!saveFailureReported_) {
+        saveFailureReported_ = true;
+        std::fprintf(stderr, "Nelvo: cannot keep the simulated machine's state in %s: %s\n", stateFile_.c_str(),
+                     why.c_str());
+    }
+}
+
+void SimMachine::powerOnAfresh() {
+    {
+        std::lock_guard lock(mutex_);
+        std::fill(ec_.begin(), ec_.end(), 0);
+        for (auto [reg, value] : config_.ecRegisters) putRegister(reg, value, value > 0xFF);
+    }
+    ecWrites_.clear();
+    wmiCalls_.clear();
+    saveState();
 }
 
 int SimMachine::subscribeEvents(std::function<void(uintptr_t wParam)> deliver) {

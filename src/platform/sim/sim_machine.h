@@ -97,11 +97,28 @@ public:
     CallHistory& ecWrites() { return ecWrites_; }
     CallHistory& wmiCalls() { return wmiCalls_; }
 
+    // --- Kept across program runs. ---
+
+    // Keeps the registers and the two histories in `file`: loads it now when
+    // it is there (a damaged file is reported on standard error and the
+    // power-on state of machine.ini stays), then saves after every change the
+    // program or a control command makes and on saveState(). Once, before the
+    // program's threads use the machine.
+    void keepStateIn(std::filesystem::path file);
+    // Writes the file now (atomically); nothing without keepStateIn.
+    void saveState();
+    // Back to machine.ini's power-on state: its registers, no recorded calls;
+    // the file is rewritten.
+    void powerOnAfresh();
+    std::filesystem::path stateFile() const { return stateFile_; }
+
     const MachineConfig& config() const { return config_; }
     // Where the driver device is looked for.
     std::filesystem::path driverDevicePath() const;
 
 private:
+    // A byte, or a little-endian word over reg and reg + 1. Mutex held.
+    void putRegister(uint32_t reg, uint32_t value, bool word);
     uint32_t readByte(uint32_t reg) const;  // mutex held
     // A little-endian word in two registers. Mutex held.
     uint32_t readWord(uint32_t reg) const;
@@ -134,6 +151,12 @@ private:
 
     CallHistory ecWrites_;
     CallHistory wmiCalls_;
+
+    // Set once by keepStateIn; saves take saveMutex_ first, so two of them
+    // write their snapshots in the order they took them.
+    std::filesystem::path stateFile_;
+    std::mutex saveMutex_;
+    bool saveFailureReported_ = false;
 };
 
 }  // namespace nelvo
