@@ -102,7 +102,14 @@ void addTrayCommands(CommandRegistry& commands, Platform& platform, SimPopupMenu
         for (uint32_t mouse : mouseMessages)
             p->window->postMessage({trayNotifyMessage(), static_cast<uintptr_t>(kTrayIconNumber), mouse});
         settle(p);
-        return CommandResult::ok();
+        // What the click opened, in one line.
+        bool menuOpen = false, windowShown = false;
+        onWindowThread(p, name, [&] {
+            menuOpen = lastTrayMenu().open;
+            windowShown = globalState.windowShown != 0;
+        });
+        return CommandResult::ok(std::vector<std::string>{
+            name + ": " + (menuOpen ? "the menu is open" : windowShown ? "the window is shown" : "nothing opened")});
     };
 
     commands.add("tray click", [postToIcon](const CommandArgs& args) {
@@ -162,7 +169,7 @@ void addTrayCommands(CommandRegistry& commands, Platform& platform, SimPopupMenu
             return CommandResult::fail(*failure);
         if (!dismissed) return CommandResult::fail("tray dismiss: no menu is open");
         settleMenu(p, menu);
-        return CommandResult::ok();
+        return CommandResult::ok(std::vector<std::string>{"tray dismiss: the menu is closed"});
     });
 
     commands.add("about", [p](const CommandArgs& args) {
@@ -184,7 +191,7 @@ void addTrayCommands(CommandRegistry& commands, Platform& platform, SimPopupMenu
             return CommandResult::fail(*failure);
         if (!closed) return CommandResult::fail("about close: the about box is not open");
         settle(p);
-        return CommandResult::ok();
+        return CommandResult::ok(std::vector<std::string>{"about close: the about box is closed"});
     });
 }
 
