@@ -44,6 +44,7 @@ public:
         if (onAcquired_) onAcquired_();
         return true;
     }
+    std::string failure() const override { return guard_.failure(); }
 
 private:
     nelvo::SingleInstance& guard_;
@@ -131,5 +132,5 @@ int main(int argc, char** argv) {
     controlServer.stop();
     app.ExitInstance();
     setPlatform(nullptr);
-    return 0;
+    return app.exitCode();
 }

@@ -33,13 +33,9 @@ std::string logLine(const LogTimeOfDay& time, std::u16string_view message) {
     return line;
 }
 
-int openLog() {
-    int fd;
-    do {
-        fd = ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
+// Only a regular file: a FIFO put in the log's place would block every
+// thread that logs until something reads it.
+int openLog() { return openRegularForAppend(kLogFileName, 0644); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/global_state.h"
+#include "config/settings_store.h"
 #include "control/command_args.h"
 #include "control/command_registry.h"
 #include "control/ui_state_report.h"
@@ -40,7 +41,12 @@ std::optional<int> parseControl(const std::string& text) {
 std::optional<std::string> onWindowThread(Platform* p, const std::string& name,
                                           const std::function<void()>& fn) {
     if (!p->window) return name + ": there is no window";
-    if (!p->window->invokeAndWait(fn)) return name + ": the window's message loop has ended";
+    // As a click in the window: what it changes in the settings is one save.
+    const auto batched = [&fn] {
+        SettingsBatch batch;
+        fn();
+    };
+    if (!p->window->invokeAndWait(batched)) return name + ": the window's message loop has ended";
     return std::nullopt;
 }
 

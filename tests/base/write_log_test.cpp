@@ -1,5 +1,8 @@
 #include "base/write_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +81,21 @@ TEST_F(WriteLogTest, UnopenableFileDropsLineAndDebuggerOutput) {
     WriteLog(u"Series %d", 12);
     EXPECT_TRUE(debug_.texts().empty());
     EXPECT_TRUE(std::filesystem::is_empty("tamber.log"));
+}
+
+// Mended: the log was opened blocking, so a FIFO in its place hung every
+// thread that logged until something read it.
+TEST_F(WriteLogTest, AFifoInPlaceOfTheLogIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo("tamber.log", 0600), 0);
+    WriteLog(u"no reader");
+    // With a reader it would open; it is still not a file.
+    const int reader = ::open("tamber.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteLog(u"a reader");
+    char byte;
+    EXPECT_LT(::read(reader, &byte, 1), 1) << "nothing was written into the FIFO";
+    ::close(reader);
+    EXPECT_TRUE(debug_.texts().empty());
 }
 
 TEST_F(WriteLogTest, NonAsciiIsWrittenAsUtf8) {

@@ -1,6 +1,8 @@
 // The control-name table: the raw 16-bit "#define" scan and its limits.
 #include "config/define_table.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -128,6 +130,20 @@ TEST(DefineTable, LoadsSettingDefineIniFromTheProgramFolder) {
 
     fs::current_path(previous);
     fs::remove_all(folder);
+}
+
+// Mended: define.ini as a FIFO hung start-up, as a link to /dev/zero it
+// ended in bad_alloc. Only a regular file of a sensible size is read.
+TEST(DefineTable, AFifoOrADeviceInPlaceOfTheFileGivesAnEmptyTable) {
+    std::string pattern = (fs::temp_directory_path() / "nelvo-define-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path file = fs::path(pattern) / "define.ini";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_TRUE(DefineTable::load(file).entries().empty());
+    fs::remove(file);
+    fs::create_symlink("/dev/zero", file);
+    EXPECT_TRUE(DefineTable::load(file).entries().empty());
+    fs::remove_all(pattern);
 }
 
 }  // namespace

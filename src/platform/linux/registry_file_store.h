@@ -57,18 +57,26 @@ public:
                                        const std::u16string& valueName) override;
     bool setValue(const std::u16string& keyPath, const std::u16string& valueName,
                   const RegValue& value) override;
+    // One save for the whole batch; the tree as before when any change or the save fails.
+    bool applyChanges(const std::vector<RegChange>& changes) override;
 
     struct NamedValue {
         std::u16string name;
         RegValue value;
+        bool operator==(const NamedValue&) const = default;
     };
     struct Key {
         std::u16string path;  // as first created; empty for the root
         std::vector<NamedValue> values;  // in the order they were first set
+        bool operator==(const Key&) const = default;
     };
 
 private:
     void load();
+    // Some lines could not be read: the values read are kept, the original is
+    // copied aside and the file rewritten without those lines.
+    // `what` names the lines dropped, for the report.
+    void keepReadableLines(std::vector<Key> keys, const std::string& what, const std::string& original);
     bool save();
 
     const std::filesystem::path file_;

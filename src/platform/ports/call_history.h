@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -6,16 +8,23 @@
 namespace nelvo {
 
 // A thread-safe list of "NAME ARG ARG ..." lines, oldest first, kept so tests
-// and nelvo-sim can compare what was called with what was expected.
+// and nelvo-sim can compare what was called with what was expected. Only the
+// last `capacity` lines are kept: a machine left running for days must not
+// grow without bound.
 class CallHistory {
 public:
+    static constexpr std::size_t kDefaultCapacity = 10000;
+
+    explicit CallHistory(std::size_t capacity = kDefaultCapacity) : capacity_(capacity ? capacity : 1) {}
+
     void record(std::string line) {
         std::lock_guard lock(mutex_);
+        if (lines_.size() >= capacity_) lines_.pop_front();
         lines_.push_back(std::move(line));
     }
     std::vector<std::string> lines() const {
         std::lock_guard lock(mutex_);
-        return lines_;
+        return {lines_.begin(), lines_.end()};
     }
     void clear() {
         std::lock_guard lock(mutex_);
@@ -24,7 +33,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
+    const std::size_t capacity_;
+    std::deque<std::string> lines_;
 };
 
 }  // namespace nelvo
