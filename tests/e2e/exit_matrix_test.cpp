@@ -10,19 +10,32 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/program_runner.h"
 
 namespace nelvo::test {
 namespace {
 
-constexpr int kAudioBox = 1038;
-constexpr int kApplyButton = 1050;
-constexpr unsigned kAudioRegister = 1112;
+// The simple edition (series 3): its tray menu switches audio with one
+// command, and its shutdown puts audio back whatever the window shows.
+constexpr char kAudioCommand[] = "32798";
+constexpr unsigned kAudioRegister = 1144;
 constexpr unsigned kAudioOffBit = 0x04;
+
+std::string simpleEditionMachine() {
+    std::ifstream in(std::filesystem::path(NELVO_PROGRAM_DIR) / "machine.ini");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto at = text.find("series=12");
+    if (at != std::string::npos) text.replace(at, 9, "series=3");
+    return text;
+}
 
 // A connection to the control socket that sends several lines in one write,
 // so the server takes them all at once, and reads until the program closes it.
@@ -69,10 +82,12 @@ long lastWriteTo(const std::string& history, unsigned reg) {
     return last;
 }
 
+// Mended: a command queued while the shutdown ran was carried out after it
+// (even after the hardware library was released) and switched audio off again.
 TEST(ExitMatrix, EveryExitWithARacingClickPutsTheDevicesBackOnceAndExitsCleanly) {
     struct Case {
         const char* name;
-        std::string command;  // sent ahead of the click; empty for a signal
+        std::string command;  // the exit on a connection of its own; none for a signal
         int signal;
         bool endSession;
     };
@@ -87,31 +102,37 @@ TEST(ExitMatrix, EveryExitWithARacingClickPutsTheDevicesBackOnceAndExitsCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramRunner runner;
+        ProgramRunner runner(simpleEditionMachine());
         const pid_t pid = runner.start();
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(runner.waitReady()) << runner.output();
-        // Audio switched off through its box and Apply.
-        ASSERT_EQ(runner.sim({"ui", "click", std::to_string(kAudioBox)}).exitCode, 0);
-        ASSERT_EQ(runner.sim({"ui", "click", std::to_string(kApplyButton)}).exitCode, 0);
-        ASSERT_EQ(runner.sim({"ec", "read", std::to_string(kAudioRegister)}).output, "132\n");
+        // Audio on, whatever the stored choice made of it at start.
+        if (std::stoul(runner.sim({"ec", "read", std::to_string(kAudioRegister)}).output) & kAudioOffBit) {
+            ASSERT_EQ(runner.sim({"tray", "choose", kAudioCommand}).exitCode, 0);
+        }
+        ASSERT_EQ(std::stoul(runner.sim({"ec", "read", std::to_string(kAudioRegister)}).output) & kAudioOffBit, 0u);
 
-        RawControlConnection connection(runner.runtimeDir() / "nelvo-sim.sock");
-        ASSERT_TRUE(connection.connected());
+        const std::filesystem::path socket = runner.runtimeDir() / "nelvo-sim.sock";
+        RawControlConnection exit(socket);
+        RawControlConnection racing(socket);
+        ASSERT_TRUE(exit.connected() && racing.connected());
         if (c.signal) {
             ASSERT_EQ(::kill(pid, c.signal), 0);
+        } else {
+            ASSERT_TRUE(exit.send(c.command));
+            // While the shutdown runs (it takes a tenth of a second at least).
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
-        // The click (tick the box again, Apply), then a window-thread command
-        // that can only be answered once the shutdown has run, then the history.
-        const std::string lines = c.command + "ui click " + std::to_string(kAudioBox) + "\nui click " +
-                                  std::to_string(kApplyButton) + "\nui state\nec writes\n";
-        ASSERT_TRUE(connection.send(lines));
-        const std::string replies = connection.readAll();
+        // The racing click (audio off), then a command for the window's thread
+        // that is answered only once the exit has run, then the history.
+        ASSERT_TRUE(racing.send(std::string("tray choose ") + kAudioCommand + "\nui state\nec writes\n"));
+        const std::string replies = racing.readAll();
 
         EXPECT_EQ(runner.waitExit(pid), 0) << runner.output();
+        // Never written since the start (when it was on) is on as well.
+        ASSERT_NE(replies.find("\nok\n"), std::string::npos) << "no history came: " << replies;
         const long last = lastWriteTo(replies, kAudioRegister);
-        ASSERT_GE(last, 0) << replies;
-        EXPECT_EQ(last & kAudioOffBit, 0) << "audio left off; the writes:\n" << replies;
+        EXPECT_EQ(last < 0 ? 0 : last & kAudioOffBit, 0) << "audio left off; the replies:\n" << replies;
         const std::string log = runner.log();
         EXPECT_EQ(countOf(log, "\tWMI Release\r\n"), 1) << log;
         EXPECT_EQ(countOf(log, "\tOnEndSession\r\n"), c.endSession ? 1 : 0) << log;

@@ -726,6 +726,30 @@ bool RegistryFileStore::setValue(const std::u16string& keyPath, const std::u16st
     return false;
 }
 
+RegistryFileStore::ParsedFile RegistryFileStore::parseFile(const std::string& bytes) {
+    ParsedFile parsed;
+    parsed.keys.push_back(Key{});
+    std::u16string text;
+    if (bytes.size() > kMaxFileSize) {
+        parsed.why = "the file is too large";
+        return parsed;
+    }
+    if (!decodeFile(bytes, text)) {
+        parsed.why = "the file is neither UTF-8 nor UTF-16LE";
+        return parsed;
+    }
+    std::vector<ParseError> dropped;
+    if (auto failure = Parser(text).parse(parsed.keys, dropped)) {
+        parsed.why = failure->why;
+        return parsed;
+    }
+    parsed.readable = true;
+    parsed.droppedLines = dropped.size();
+    return parsed;
+}
+
+std::string RegistryFileStore::formatFile(const std::vector<Key>& keys) { return nelvo::formatFile(keys); }
+
 bool RegistryFileStore::applyChanges(const std::vector<RegChange>& changes) {
     std::lock_guard lock(mutex_);
     std::vector<Key> before = keys_;

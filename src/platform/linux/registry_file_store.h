@@ -71,6 +71,19 @@ public:
         bool operator==(const Key&) const = default;
     };
 
+    // The file's bytes read as the store reads them: `readable` false when
+    // they are not a settings file at all (`why` says so); otherwise the keys
+    // of every line that reads and how many lines were dropped.
+    struct ParsedFile {
+        bool readable = false;
+        std::string why;
+        std::vector<Key> keys;  // keys[0] is the root
+        std::size_t droppedLines = 0;
+    };
+    static ParsedFile parseFile(const std::string& bytes);
+    // The file the store writes for the keys.
+    static std::string formatFile(const std::vector<Key>& keys);
+
 private:
     void load();
     // Some lines could not be read: the values read are kept, the original is
