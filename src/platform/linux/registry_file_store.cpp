@@ -662,8 +662,8 @@ void RegistryFileStore::keepReadableLines(std::vector<Key> keys, const std::stri
                " but the file cannot be rewritten (" + why + "); the values read are used");
         return;
     }
-    report(what + "; those lines were dropped, every other value is kept, and the original was copied to " +
-           aside->string());
+    report(what + "; " + (what.find(" 1 line ") != std::string::npos ? "it was" : "they were") +
+           " dropped, every other value is kept, and the original was copied to " + aside->string());
 }
 
 bool RegistryFileStore::save() {
