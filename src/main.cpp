@@ -45,6 +45,7 @@ public:
         if (onAcquired_) onAcquired_();
         return true;
     }
+    std::string failure() const override { return guard_.failure(); }
 
 private:
     nelvo::SingleInstance& guard_;
@@ -150,5 +151,5 @@ int main(int argc, char** argv) {
     if (sim) sim->machine.saveState();
     app.ExitInstance();
     setPlatform(nullptr);
-    return 0;
+    return app.exitCode();
 }

@@ -1,5 +1,8 @@
 #include "app/tamber_app.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/tamber_dlg.h"
 #include "base/global_state.h"
 #include "base/write_log.h"
@@ -16,8 +19,18 @@ namespace nelvo {
 bool CTamberApp::InitInstance() {
     Platform& p = platform();
 
-    // 1. One running copy: a second one ends here, silently.
-    if (!p.singleInstance || !p.singleInstance->acquire("CTamberApp")) return false;
+    // 1. One running copy: a second one ends here, silently. A guard that
+    // cannot be taken at all is no second copy: that is said, and the exit
+    // status tells a session manager that nothing runs.
+    if (!p.singleInstance) return false;
+    if (!p.singleInstance->acquire("CTamberApp")) {
+        const std::string why = p.singleInstance->failure();
+        if (!why.empty()) {
+            std::fprintf(stderr, "Nelvo: cannot start: %s\n", why.c_str());
+            exitCode_ = 1;
+        }
+        return false;
+    }
 
     // 2. The plug-in for this system version.
     OsVersion version = p.systemInfo ? p.systemInfo->version() : OsVersion{};

@@ -11,6 +11,12 @@ public:
     bool InitInstance();
     // Process end: closes the script states and unloads the plug-in.
     void ExitInstance();
+    // The process's exit status: 0, or 1 when start-up failed for a reason
+    // the user must hear of (the reason went to standard error).
+    int exitCode() const { return exitCode_; }
+
+private:
+    int exitCode_ = 0;
 };
 
 }  // namespace nelvo

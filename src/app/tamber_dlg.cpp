@@ -1,8 +1,10 @@
 #include "app/tamber_dlg.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/tick_wiring.h"
+#include "base/command_gate.h"
 #include "base/command_handlers.h"
 #include "base/global_state.h"
 #include "base/write_log.h"
@@ -12,6 +14,7 @@
 #include "config/settings_store.h"
 #include "devices/device_commands.h"
 #include "devices/device_features.h"
+#include "devices/device_switching.h"
 #include "hardware/battery_query.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
@@ -64,6 +67,9 @@ PowerSourceState currentPowerSource() {
 }
 
 CTamberDlg::CTamberDlg(WindowHost& window) : window_(window) {
+    // A new run: commands are taken and device waits are as long as the options say.
+    startTakingCommands();
+    endExitWaitBudget();
     currentDialog = this;
     setMainDialogProcedure(this);
 }
@@ -242,6 +248,12 @@ bool CTamberDlg::OnInitDialog() {
 
 void CTamberDlg::ShutdownSequence() {
     if (globalState.ShuttingDown) return;
+    // Before anything else: a click or a command queued behind this message
+    // must not switch a device off again once it has been put back, nor reach
+    // the plug-in or the settings after they are let go.
+    stopTakingCommands();
+    // The exit must end before a session manager gives up on it.
+    startExitWaitBudget();
     // Start-up ended at the hardware-access library: no thread, device,
     // icon, lock or library to take down.
     if (!started_) return;
@@ -271,6 +283,16 @@ bool CTamberDlg::preTranslateMessage(const WindowMessage& msg) {
 }
 
 intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
+    // Once the shutdown has begun, what was queued behind it is dropped: every
+    // exit path has run (or runs) the sequence already, and a resume must not
+    // start a monitor thread that nothing would join. Only the window's own
+    // end still arrives.
+    if (!takingCommands() && msg.message != WM_DESTROY) return 0;
+    // One user action, one save: what a command, a click or a slide changes in
+    // the settings is written together when its handler is done.
+    std::optional<SettingsBatch> batch;
+    const bool mouse = msg.message >= WM_MOUSEMOVE && msg.message <= WM_RBUTTONUP;
+    if (msg.message == WM_COMMAND || msg.message == WM_HSCROLL || mouse) batch.emplace();
     switch (msg.message) {
     case WM_COMMAND: {
         int command = static_cast<int>(msg.wParam & 0xFFFF);

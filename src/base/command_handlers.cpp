@@ -1,5 +1,6 @@
 #include "base/command_handlers.h"
 
+#include "base/command_gate.h"
 #include "base/handler_registry.h"
 
 namespace nelvo {
@@ -13,7 +14,7 @@ HandlerRegistry& commandHandlers() {
 
 void setCommandHandler(int command, CommandHandlerFn handler) { commandHandlers().set(command, std::move(handler)); }
 
-bool runCommandHandler(int command) { return commandHandlers().run(command); }
+bool runCommandHandler(int command) { return takingCommands() && commandHandlers().run(command); }
 
 void clearCommandHandlers() { commandHandlers().clear(); }
 

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -34,13 +36,24 @@ int openRegular(const std::filesystem::path& file, struct stat& info, int& error
     return fd;
 }
 
-// Through a symbolic link, the file it names; anything else as it is.
+// Through a symbolic link (or a chain of them), the file it names, also when
+// that file does not exist yet; anything else as it is.
 std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(target, ec)) return target;
-    std::filesystem::path resolved = std::filesystem::canonical(target, ec);
-    return ec ? target : resolved;
+    constexpr int kMaxLinks = 40;  // as the system's own limit on a path
+    std::filesystem::path current = target;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(current, ec)) return current;
+        std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+        if (ec) return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
 }
+
+// The name part of the temporary files of `name`: "." + name + "." and ".tmp".
+std::string temporaryPrefix(const std::string& name) { return "." + name + "."; }
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 }  // namespace
 
@@ -77,6 +90,14 @@ FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& byt
     return status;
 }
 
+std::optional<FileStamp> fileStamp(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<uint64_t>(info.st_size),
+                     static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 std::FILE* openRegularFile(const std::filesystem::path& file, int* error) {
     int failure = 0;
     struct stat info {};
@@ -91,6 +112,23 @@ std::FILE* openRegularFile(const std::filesystem::path& file, int* error) {
         ::close(fd);
     }
     return stream;
+}
+
+int openRegularForAppend(const std::filesystem::path& file, uint32_t mode) {
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -119,8 +157,8 @@ bool replaceFileAtomically(const std::filesystem::path& requested, std::string_v
     int fd = -1;
     const mode_t createMode = options.mode ? static_cast<mode_t>(*options.mode & 0666) : 0666;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + name + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(counter.fetch_add(1)) + ".tmp");
+        temp = folder / (temporaryPrefix(name) + std::to_string(::getpid()) + "." +
+                         std::to_string(counter.fetch_add(1)) + std::string(kTemporarySuffix));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -154,6 +192,30 @@ bool replaceFileAtomically(const std::filesystem::path& requested, std::string_v
         ::close(folderFd);
     }
     return true;
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& requested) {
+    const std::filesystem::path target = resolvedTarget(requested);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = temporaryPrefix(target.filename().string());
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!file.starts_with(prefix) || !file.ends_with(kTemporarySuffix)) continue;
+        // "<pid>.<counter>" between them.
+        const std::string middle =
+            file.substr(prefix.size(), file.size() - prefix.size() - kTemporarySuffix.size());
+        const auto dot = middle.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == middle.size()) continue;
+        if (middle.find_first_not_of("0123456789.") != std::string::npos) continue;
+        const long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
+        // A running process may be writing it (another copy saving now).
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool mayWriteFile(const std::filesystem::path& file) {

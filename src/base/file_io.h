@@ -27,6 +27,19 @@ struct FileAttributes {
     uint32_t gid = 0;
 };
 
+// What tells one version of a file from the next without reading it.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file a path names (through links); nullopt when it cannot
+// be examined.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& file);
+
 // Reads a regular file whole, at most `maxBytes` of it. Opened with
 // O_NONBLOCK | O_CLOEXEC | O_NOCTTY and checked with fstat, so a FIFO or a
 // device in place of the file is refused instead of blocking the caller.
@@ -38,6 +51,12 @@ FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& byt
 // The same check, for a caller that streams the file: a stdio stream of the
 // regular file, or null (`error` as above).
 std::FILE* openRegularFile(const std::filesystem::path& file, int* error = nullptr);
+
+// Opens a file to append to, created (with `mode`) when missing; -1 with
+// errno set when it cannot be opened or is not a regular file. Opened
+// non-blocking: a FIFO in its place fails at once instead of waiting for a
+// reader, and is refused with one.
+int openRegularForAppend(const std::filesystem::path& file, uint32_t mode);
 
 // Writes all of `bytes` to `fd`, again after an interruption or a short
 // write; false when a write fails.
@@ -59,6 +78,11 @@ struct ReplaceOptions {
 // reason in `why` when given; the target is then unchanged.
 bool replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            const ReplaceOptions& options = {}, std::string* why = nullptr);
+
+// Removes the temporary files that replaceFileAtomically left beside `target`
+// when its process was killed during a replacement: those of processes that
+// no longer run. Returns how many were removed.
+std::size_t removeStaleTemporaries(const std::filesystem::path& target);
 
 // Whether this process may write the file (access(2) with the effective ids).
 bool mayWriteFile(const std::filesystem::path& file);

@@ -44,13 +44,9 @@ std::mutex logMutex;
 // Whether "the log cannot be written anywhere" has been said on standard error.
 bool failureReported = false;
 
-int openAppend(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
+// Only a regular file: a FIFO put in the log's place would block every
+// thread that logs until something reads it.
+int openAppend(const std::string& path) { return openRegularForAppend(path, 0644); }
 
 // The log at `path`, opened for appending; a log that has reached
 // kLogRotateBytes becomes "<path>.1" (replacing the older one) first and a

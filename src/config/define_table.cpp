@@ -1,8 +1,8 @@
 #include "config/define_table.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
+#include "base/file_io.h"
 #include "config/data_path.h"
 
 namespace nelvo {
@@ -10,6 +10,9 @@ namespace nelvo {
 namespace {
 
 DefineTable programTable;
+
+// The file names a few dozen controls; a megabyte is far more than any.
+constexpr std::size_t kMaxDefineFileBytes = 1u << 20;
 
 constexpr std::u16string_view kDefine = u"#define";
 
@@ -69,9 +72,12 @@ DefineTable DefineTable::parse(std::string_view bytes) {
 }
 
 DefineTable DefineTable::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Only a regular file, never more than the cap: a FIFO in its place would
+    // hang start-up, a link to a device would never end.
+    std::string bytes;
+    const FileReadStatus status = readWholeFile(file, bytes, kMaxDefineFileBytes);
+    if (status != FileReadStatus::Ok && status != FileReadStatus::TooLarge) return {};
+    // A file past the cap keeps the names of its first part.
     return parse(bytes);
 }
 

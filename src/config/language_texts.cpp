@@ -1,5 +1,10 @@
 #include "config/language_texts.h"
 
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/file_io.h"
 #include "base/global_state.h"
 #include "base/user_folders.h"
 #include "base/wide_format.h"
@@ -58,6 +63,21 @@ private:
     ProfileFile userFile_;
 };
 
+// The language file parsed once, and again only when it changes: a lookup
+// costs a stat, not a read and a parse.
+struct LanguageCache {
+    std::mutex mutex;
+    bool loaded = false;
+    std::filesystem::path file;
+    std::optional<FileStamp> stamp;
+    ProfileFile texts;
+};
+
+LanguageCache& languageCache() {
+    static LanguageCache cache;
+    return cache;
+}
+
 }  // namespace
 
 std::filesystem::path userLanguageIni() {
@@ -92,7 +112,20 @@ std::filesystem::path languageTextFile() {
 }
 
 std::u16string GetLanguageText(std::u16string_view key) {
-    return getProfileString(languageTextFile(), u"dynamic", key, u"", kLanguageTextChars);
+    const std::filesystem::path file = languageTextFile();
+    const std::optional<FileStamp> stamp = fileStamp(file);
+    LanguageCache& cache = languageCache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.loaded || cache.file != file || cache.stamp != stamp) {
+        std::string bytes;
+        // A file past the cap is not a language file: every text is empty.
+        const bool read = readWholeFile(file, bytes, kMaxLanguageFileBytes) == FileReadStatus::Ok;
+        cache.texts = read ? ProfileFile::fromBytes(std::move(bytes)) : ProfileFile{};
+        cache.file = file;
+        cache.stamp = stamp;
+        cache.loaded = true;
+    }
+    return cache.texts.getString(u"dynamic", key, u"", kLanguageTextChars);
 }
 
 std::optional<std::u16string> controlCaption(int32_t controlNumber) {

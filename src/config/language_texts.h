@@ -34,9 +34,15 @@ std::filesystem::path userLanguageIni();
 // The chosen language text file, "<LanguageName>.ini" (either separator).
 std::filesystem::path languageTextFile();
 
+// The largest language file read; texts for every control fit in a fraction.
+inline constexpr std::size_t kMaxLanguageFileBytes = std::size_t{4} << 20;
+
 // The text of `key` in section [dynamic] of the language text file, cut at
-// kLanguageTextChars; empty when the file or the key is missing. Keys match as
-// the profile files match them (blanks around the key are not part of it).
+// kLanguageTextChars; empty when the file or the key is missing (or is larger
+// than kMaxLanguageFileBytes). Keys match as the profile files match them
+// (blanks around the key are not part of it). The file is parsed once and
+// again only when it changes (size, time or identity).
+
 std::u16string GetLanguageText(std::u16string_view key);
 
 // The caption of an image check box or image static when it is attached: the

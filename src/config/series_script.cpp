@@ -14,6 +14,7 @@
 
 #include "base/file_io.h"
 #include "base/global_state.h"
+#include "base/termination.h"
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "config/data_path.h"
@@ -40,8 +41,15 @@ lua_State* groupState = nullptr;
 
 // The instruction budget is per run of the program's call, shared with every
 // group script the run loads: a loop of LoadGroupData calls is bounded too.
-constexpr int kHookInterval = 1000;
+// Small enough that even instructions on strings of many megabytes see the
+// deadline soon; the hook itself is a counter and a clock read.
+constexpr int kHookInterval = 100;
 int64_t instructionsUsed = 0;
+// The end of the outermost run's time.
+std::chrono::steady_clock::time_point runDeadline;
+std::chrono::milliseconds timeLimit = kScriptTimeLimit;
+// Set when the run is to end: the reason, for the error message.
+const char* stopReason = nullptr;
 int runDepth = 0;
 std::string lastError;
 
@@ -82,11 +90,16 @@ int atPanic(lua_State*) {
 
 void countHook(lua_State* state, lua_Debug*) {
     instructionsUsed += kHookInterval;
-    if (instructionsUsed > kScriptInstructionBudget) {
+    if (stopReason == nullptr) {
+        if (instructionsUsed > kScriptInstructionBudget) stopReason = "script instruction limit reached";
+        else if (terminationRequested()) stopReason = "script ended: the program is ending";
+        else if (std::chrono::steady_clock::now() > runDeadline) stopReason = "script time limit reached";
+    }
+    if (stopReason != nullptr) {
         // From here every instruction fails, so even a message handler
         // written in the script ends at once.
         lua_sethook(state, countHook, LUA_MASKCOUNT, 1);
-        luaL_error(state, "script instruction limit reached");
+        luaL_error(state, "%s", stopReason);
     }
 }
 
@@ -159,6 +172,8 @@ int useTextArgument(lua_State* state, void (*use)(const char* text, std::size_t 
 int PWMversion(lua_State* state) { return useTextArgument(state, storeVersionText); }
 
 void runGroupScript(const char* name, std::size_t size) noexcept {
+    // A run that is to end loads nothing more; the caller's next hook ends it.
+    if (stopReason != nullptr) return;
     try {
         size = static_cast<std::size_t>(std::find(name, name + size, '\0') - name);
         RunScript(groupState, fromUtf8(std::string_view(name, size)));
@@ -281,7 +296,7 @@ const char* readChunk(lua_State*, void* data, std::size_t* size) {
 // instruction limit is reached: that error is raised inside the count hook,
 // where Lua runs no hooks, so script code called from here could run forever.
 int messageHandler(lua_State* state) {
-    if (instructionsUsed > kScriptInstructionBudget) return 1;
+    if (stopReason != nullptr) return 1;
     if (!lua_isstring(state, 1)) return 1;
     lua_getfield(state, LUA_GLOBALSINDEX, "debug");
     if (!lua_istable(state, -1)) {
@@ -393,6 +408,8 @@ public:
     explicit RunScope(ScriptMemory& memory) : memory_(memory) {
         if (runDepth++ == 0) {
             instructionsUsed = 0;
+            stopReason = nullptr;
+            runDeadline = std::chrono::steady_clock::now() + timeLimit;
             lastError.clear();
             for (lua_State* state : {seriesState, groupState}) {
                 if (state != nullptr) lua_sethook(state, countHook, LUA_MASKCOUNT, kHookInterval);
@@ -457,5 +474,9 @@ lua_State* SeriesState() { return seriesState; }
 lua_State* GroupState() { return groupState; }
 
 std::string lastScriptError() { return lastError; }
+
+void setScriptTimeLimitForTesting(std::chrono::milliseconds limit) {
+    timeLimit = limit.count() > 0 ? limit : kScriptTimeLimit;
+}
 
 }  // namespace nelvo

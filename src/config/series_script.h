@@ -7,10 +7,15 @@
 //
 // A script is outside input, so every run is bounded: one run of the series
 // script, together with every group script it loads, may execute at most
-// kScriptInstructionBudget virtual-machine instructions, and each state may hold
-// at most kScriptMemoryLimit bytes. Going past either is a script error like any
-// other: the run ends, the fields set so far keep their values, start-up goes on.
+// kScriptInstructionBudget virtual-machine instructions and take at most
+// kScriptTimeLimit of wall-clock time (a few instructions on huge strings, or
+// many loads of group files, are slow while cheap in instructions), and each
+// state may hold at most kScriptMemoryLimit bytes. A termination signal ends
+// the run at once. Each is a script error like any other: the run ends, the
+// fields set so far keep their values, start-up goes on (and a termination
+// then ends the program as usual).
 // Precompiled chunks are refused (loading them is unsafe in Lua 5.1).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +27,10 @@ namespace nelvo {
 
 inline constexpr int64_t kScriptInstructionBudget = 50'000'000;
 inline constexpr std::size_t kScriptMemoryLimit = std::size_t{64} << 20;
+inline constexpr std::chrono::milliseconds kScriptTimeLimit{5000};
+
+// Tests: another time limit for the following runs (kScriptTimeLimit again with none).
+void setScriptTimeLimitForTesting(std::chrono::milliseconds limit);
 
 // Creates SeriesState and GroupState and registers the script functions.
 // Called again, it closes the states it made before and starts afresh.

@@ -1,8 +1,14 @@
 #include "config/settings_store.h"
 
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <vector>
 
+#include "base/case_fold.h"
 #include "base/global_state.h"
+#include "base/write_log.h"
 #include "config/data_path.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"
@@ -24,12 +30,112 @@ constexpr const char16_t* kModeDefaultKeys[] = {
 
 constexpr char16_t kInstallStampValue[] = u"InstallStatus";
 
+// ---- batches and what could not be saved ------------------------------------
+
+std::u16string folded(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) c = foldCase(c);
+    return out;
+}
+
+// A key path with its empty components dropped, folded: the store's identity of a key.
+std::u16string keyId(std::u16string_view keyPath) {
+    std::u16string out;
+    std::u16string part;
+    auto flush = [&] {
+        if (part.empty()) return;
+        if (!out.empty()) out += u'\\';
+        out += folded(part);
+        part.clear();
+    };
+    for (char16_t c : keyPath) {
+        if (c == u'\\') flush();
+        else part += c;
+    }
+    flush();
+    return out;
+}
+
+std::u16string valueId(std::u16string_view keyPath, std::u16string_view valueName) {
+    return keyId(keyPath) + u'\0' + folded(valueName);
+}
+
+// The changes of this thread's open batch, in order.
+struct OpenBatch {
+    int depth = 0;
+    std::vector<RegChange> changes;
+    std::set<std::u16string> createdKeys;  // keyId
+};
+thread_local OpenBatch openBatch;
+
+// Values and keys that could not be saved in this run; newer than the store's.
+struct Unsaved {
+    std::mutex mutex;
+    std::map<std::u16string, RegValue> values;  // valueId
+    std::set<std::u16string> keys;              // keyId
+    bool reported = false;
+};
+Unsaved& unsaved() {
+    static Unsaved u;
+    return u;
+}
+
+// Once until the next successful save: a failing disk must not flood the log.
+void reportNotSaved() {
+    Unsaved& u = unsaved();
+    {
+        std::lock_guard lock(u.mutex);
+        if (u.reported) return;
+        u.reported = true;
+    }
+    WriteLog(u"Settings not saved: Nelvo goes on with them in memory until it ends");
+}
+
+void keepUnsaved(const std::vector<RegChange>& changes) {
+    Unsaved& u = unsaved();
+    std::lock_guard lock(u.mutex);
+    for (const RegChange& c : changes) {
+        if (c.valueName) u.values[valueId(c.keyPath, *c.valueName)] = c.value;
+        else u.keys.insert(keyId(c.keyPath));
+    }
+}
+
+void forgetUnsaved(const std::vector<RegChange>& changes) {
+    Unsaved& u = unsaved();
+    std::lock_guard lock(u.mutex);
+    for (const RegChange& c : changes) {
+        if (c.valueName) u.values.erase(valueId(c.keyPath, *c.valueName));
+    }
+    u.reported = false;
+}
+
+bool keyKnown(SettingsRegistry& registry, const std::u16string& keyPath) {
+    const std::u16string id = keyId(keyPath);
+    if (id.empty() || openBatch.createdKeys.count(id)) return true;
+    {
+        Unsaved& u = unsaved();
+        std::lock_guard lock(u.mutex);
+        if (u.keys.count(id)) return true;
+    }
+    return registry.keyExists(keyPath);
+}
+
+// Saves changes now; on failure they are kept in memory and reported.
+bool saveChanges(SettingsRegistry& registry, const std::vector<RegChange>& changes) {
+    if (changes.empty()) return true;
+    if (registry.applyChanges(changes)) {
+        forgetUnsaved(changes);
+        return true;
+    }
+    keepUnsaved(changes);
+    reportNotSaved();
+    return false;
+}
+
 // The stored stamp; nullopt when it is missing or longer than any stamp the
 // program writes, so that either case differs from every options stamp.
 std::optional<std::u16string> storedInstallStamp() {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return std::nullopt;
-    const auto value = registry->queryValue(kMainKey, kInstallStampValue);
+    const auto value = loadSettingValue(kMainKey, kInstallStampValue);
     if (!value) return std::nullopt;
     std::u16string text;
     for (std::size_t at = 0; at + 1 < value->data.size(); at += 2) {
@@ -41,7 +147,122 @@ std::optional<std::u16string> storedInstallStamp() {
     return text;
 }
 
+bool settingMissing(const char16_t* valueName, const char16_t* modeName) {
+    return !loadSettingValue(settingsKeyPath(modeName), valueName).has_value();
+}
+
+void writeDeviceStatesWhere(bool onlyMissing);
+
+// Writes the value, or with onlyMissing only when it is not there.
+void fillSetting(bool onlyMissing, const char16_t* valueName, const char16_t* modeName, uint32_t value) {
+    if (onlyMissing && !settingMissing(valueName, modeName)) return;
+    WriteSetting(valueName, modeName, value);
+}
+
+// The values a first run writes, or only those of them that are missing.
+void fillSettings(bool onlyMissing) {
+    const GlobalState& g = globalState;
+    const uint32_t profile = static_cast<uint32_t>(g.optionsProfile);
+    fillSetting(onlyMissing, u"profile", nullptr, profile);
+    fillSetting(onlyMissing, u"profileAC", nullptr, profile);
+    fillSetting(onlyMissing, u"profileDC", nullptr, 0);
+    if (!g.SimpleSeries) fillSetting(onlyMissing, u"ACDCswitch", nullptr, static_cast<uint32_t>(g.optionsACDCswitch));
+    writeDeviceStatesWhere(onlyMissing);
+    if (g.SimpleSeries) return;
+
+    const ProfileFile defaults = ProfileFile::load(dataPath(DefaultsFile));
+    for (const char16_t* mode : kModeNames) {
+        createSettingsKey(settingsKeyPath(mode));
+        for (const char16_t* key : kModeDefaultKeys) {
+            const int32_t value = defaults.getInt(mode, key, 0);
+            const bool isCpu = std::u16string_view(key) == u"CPU";
+            fillSetting(onlyMissing, key, mode,
+                        isCpu ? scaleDefaultCpu(value, g.cpuLevelCount) : static_cast<uint32_t>(value));
+        }
+    }
+}
+
 }  // namespace
+
+SettingsBatch::SettingsBatch() { ++openBatch.depth; }
+
+SettingsBatch::~SettingsBatch() {
+    if (open_) commit();
+}
+
+bool SettingsBatch::commit() {
+    if (!open_) return true;
+    open_ = false;
+    if (--openBatch.depth > 0) return true;
+    std::vector<RegChange> changes = std::move(openBatch.changes);
+    openBatch = OpenBatch{};
+    SettingsRegistry* registry = platform().registry;
+    if (!registry) return changes.empty();
+    return saveChanges(*registry, changes);
+}
+
+std::optional<RegValue> loadSettingValue(const std::u16string& keyPath, const std::u16string& valueName) {
+    if (openBatch.depth > 0 && !openBatch.changes.empty()) {
+        const std::u16string id = valueId(keyPath, valueName);
+        for (auto it = openBatch.changes.rbegin(); it != openBatch.changes.rend(); ++it) {
+            if (it->valueName && valueId(it->keyPath, *it->valueName) == id) return it->value;
+        }
+    }
+    {
+        Unsaved& u = unsaved();
+        std::lock_guard lock(u.mutex);
+        if (!u.values.empty()) {
+            auto found = u.values.find(valueId(keyPath, valueName));
+            if (found != u.values.end()) return found->second;
+        }
+    }
+    SettingsRegistry* registry = platform().registry;
+    if (!registry) return std::nullopt;
+    return registry->queryValue(keyPath, valueName);
+}
+
+bool storeSettingValue(const std::u16string& keyPath, const std::u16string& valueName, const RegValue& value) {
+    SettingsRegistry* registry = platform().registry;
+    if (!registry) return false;
+    if (!keyKnown(*registry, keyPath)) {
+        // Never a silent success: the value has no key to go to.
+        reportNotSaved();
+        return false;
+    }
+    RegChange change{keyPath, valueName, value};
+    if (openBatch.depth > 0) {
+        openBatch.changes.push_back(std::move(change));
+        return true;
+    }
+    return saveChanges(*registry, {change});
+}
+
+bool createSettingsKey(const std::u16string& keyPath) {
+    SettingsRegistry* registry = platform().registry;
+    if (!registry) return false;
+    if (keyKnown(*registry, keyPath)) return true;
+    RegChange change{keyPath, std::nullopt, {}};
+    if (openBatch.depth > 0) {
+        openBatch.createdKeys.insert(keyId(keyPath));
+        openBatch.changes.push_back(std::move(change));
+        return true;
+    }
+    return saveChanges(*registry, {change});
+}
+
+bool settingsOnlyInMemory() {
+    Unsaved& u = unsaved();
+    std::lock_guard lock(u.mutex);
+    return !u.values.empty() || !u.keys.empty();
+}
+
+void resetUnsavedSettings() {
+    Unsaved& u = unsaved();
+    std::lock_guard lock(u.mutex);
+    u.values.clear();
+    u.keys.clear();
+    u.reported = false;
+}
 
 std::u16string settingsKeyPath(const char16_t* modeName) {
     std::u16string path = kMainKey;
@@ -53,9 +274,7 @@ std::u16string settingsKeyPath(const char16_t* modeName) {
 }
 
 uint32_t ReadSetting(const char16_t* valueName, const char16_t* modeName) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return 0xFFFFFFFFu;
-    auto value = registry->queryValue(settingsKeyPath(modeName), valueName);
+    auto value = loadSettingValue(settingsKeyPath(modeName), valueName);
     if (!value || value->data.size() > 4) return 0xFFFFFFFFu;
     // Read as four bytes whatever the type; shorter data leave the rest zero.
     uint32_t result = 0;
@@ -64,17 +283,13 @@ uint32_t ReadSetting(const char16_t* valueName, const char16_t* modeName) {
 }
 
 bool WriteSetting(const char16_t* valueName, const char16_t* modeName, uint32_t value) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return false;
-    return registry->setValue(settingsKeyPath(modeName), valueName, RegValue::dword(value));
+    return storeSettingValue(settingsKeyPath(modeName), valueName, RegValue::dword(value));
 }
 
 std::u16string ReadInstallStamp() { return storedInstallStamp().value_or(std::u16string()); }
 
 bool WriteInstallStamp(std::u16string_view stamp) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return false;
-    return registry->setValue(kMainKey, kInstallStampValue, RegValue::sz(stamp));
+    return storeSettingValue(kMainKey, kInstallStampValue, RegValue::sz(stamp));
 }
 
 uint32_t scaleDefaultCpu(int32_t eighths, int32_t levelCount) {
@@ -83,7 +298,11 @@ uint32_t scaleDefaultCpu(int32_t eighths, int32_t levelCount) {
     return static_cast<uint32_t>(static_cast<double>(product) / 8.0 + 0.5);
 }
 
-void writeDeviceStates() {
+void writeDeviceStates() { writeDeviceStatesWhere(false); }
+
+namespace {
+
+void writeDeviceStatesWhere(bool onlyMissing) {
     const GlobalState& g = globalState;
     const struct {
         bool supported;
@@ -101,39 +320,31 @@ void writeDeviceStates() {
         {g.LongBattery == 1, u"RegLongB", g.LongBvisible},
     };
     for (const auto& state : states) {
-        if (state.supported) WriteSetting(state.value, nullptr, static_cast<uint32_t>(state.code));
+        if (state.supported) fillSetting(onlyMissing, state.value, nullptr, static_cast<uint32_t>(state.code));
     }
 }
+
+}  // namespace
 
 int32_t readDefaultProfile() { return getProfileInt(dataPath(DefaultsFile), u"default", u"profile", 0); }
 
 void FirstRunInit() {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return;
-    const GlobalState& g = globalState;
-
-    const std::u16string_view optionsStamp(g.InstallStatus);
+    if (!platform().registry) return;
+    const std::u16string_view optionsStamp(globalState.InstallStatus);
     const std::optional<std::u16string> stored = storedInstallStamp();
-    if (stored && *stored == optionsStamp) return;
 
-    registry->createKey(kMainKey);
-    WriteInstallStamp(optionsStamp);
-    WriteSetting(u"profile", nullptr, static_cast<uint32_t>(g.optionsProfile));
-    WriteSetting(u"profileAC", nullptr, static_cast<uint32_t>(g.optionsProfile));
-    WriteSetting(u"profileDC", nullptr, 0);
-    if (!g.SimpleSeries) WriteSetting(u"ACDCswitch", nullptr, static_cast<uint32_t>(g.optionsACDCswitch));
-    writeDeviceStates();
-    if (g.SimpleSeries) return;
-
-    const ProfileFile defaults = ProfileFile::load(dataPath(DefaultsFile));
-    for (const char16_t* mode : kModeNames) {
-        registry->createKey(settingsKeyPath(mode));
-        for (const char16_t* key : kModeDefaultKeys) {
-            const int32_t value = defaults.getInt(mode, key, 0);
-            const bool isCpu = std::u16string_view(key) == u"CPU";
-            WriteSetting(key, mode, isCpu ? scaleDefaultCpu(value, g.cpuLevelCount) : static_cast<uint32_t>(value));
-        }
+    SettingsBatch batch;
+    if (stored && *stored == optionsStamp) {
+        fillSettings(true);
+        batch.commit();
+        return;
     }
+    createSettingsKey(kMainKey);
+    WriteInstallStamp(optionsStamp);
+    fillSettings(false);
+    // When the store cannot be saved (or was never read), the filled values
+    // stay in memory: the modes run on the shipped defaults instead of zeros.
+    batch.commit();
 }
 
 }  // namespace nelvo

@@ -3,8 +3,11 @@
 // subkey per mode, and the first-run fill from the options and defaults files.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/ports/settings_registry.h"
 
 namespace nelvo {
 
@@ -12,6 +15,39 @@ inline constexpr char16_t kMainKey[] = u"Software\\VeskAP\\Tamber";
 
 // The longest installation stamp kept: the options file's InstallStatus text.
 inline constexpr std::size_t kInstallStampChars = 255;
+
+// Groups the settings changes this thread makes while it lives into one save:
+// an action writes the settings file once, and every change of it is stored
+// or none is. A batch opened inside another joins it; the outermost one saves.
+class SettingsBatch {
+public:
+    SettingsBatch();
+    ~SettingsBatch();  // commit() when it was not called
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    // Saves the batch (the outermost one; an inner one returns true). False
+    // when it could not be saved: that is reported once, and the values stay
+    // in memory, so this run goes on with them.
+    bool commit();
+
+private:
+    bool open_ = true;
+};
+
+// A settings value as the program sees it: this thread's open batch first,
+// then what could not be saved in this run, then the store.
+std::optional<RegValue> loadSettingValue(const std::u16string& keyPath, const std::u16string& valueName);
+// Stores a value in an existing key (or one created earlier in the batch).
+// False when the key is missing or the store could not be saved; a failure
+// to save is reported once and the value kept in memory for this run.
+bool storeSettingValue(const std::u16string& keyPath, const std::u16string& valueName, const RegValue& value);
+// Creates a key and its parents (in the open batch, when there is one).
+bool createSettingsKey(const std::u16string& keyPath);
+// Whether the settings of this run live only in memory because the store
+// cannot save them (the shipped defaults, and what was changed since).
+bool settingsOnlyInMemory();
+// Forgets the values kept in memory (a new run; tests).
+void resetUnsavedSettings();
 
 // The key path of the main key (mode empty or null) or of a mode's subkey.
 std::u16string settingsKeyPath(const char16_t* modeName);
@@ -50,7 +86,12 @@ int32_t readDefaultProfile();
 
 // Fills the registry from the options and defaults files when the
 // installation stamp of the options file (globalState.InstallStatus, read by
-// readOptionsFile) differs from the stored one, or no stamp is stored.
+// readOptionsFile) differs from the stored one, or no stamp is stored. The
+// fill is one save with the stamp in it: an interrupted or failed fill leaves
+// no stamp, so the next start fills again. With equal stamps, values the fill
+// writes that are missing (a mode key lost, a file cut by hand) are filled in
+// and nothing else changes. When the fill cannot be saved the program runs on
+// the filled values in memory, and says so once.
 void FirstRunInit();
 
 }  // namespace nelvo

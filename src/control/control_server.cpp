@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 namespace nelvo {
 
@@ -41,6 +42,15 @@ bool peerAllowed(int fd) {
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == ::geteuid() || cred.uid == 0;
 }
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How often a silent connection looks whether it was let go.
+constexpr int kIdlePollMs = 200;
 
 void report(const std::filesystem::path& path, const char* what, int err = 0) {
     std::cerr << "nelvo: control socket " << path.string() << ": " << what;
@@ -177,19 +187,32 @@ void ControlServer::acceptLoop() {
         }
         reapFinished();
         std::lock_guard lock(connectionsMutex_);
-        if (connections_.size() >= kMaxConnections) {
+        if (connections_.size() >= kMaxConnections && !evictIdleLocked()) {
             static const char kBusy[] = "error: too many connections\n";
             [[maybe_unused]] ssize_t w = ::send(fd, kBusy, sizeof(kBusy) - 1, MSG_NOSIGNAL);
             ::close(fd);
             continue;
         }
         Connection& c = connections_.emplace_back();
+        c.lastActivityMs = nowMs();
         c.thread = std::thread([this, fd, &c] {
-            serve(fd);
+            serve(fd, c);
             ::close(fd);
             c.done = true;
         });
     }
+}
+
+bool ControlServer::evictIdleLocked() {
+    Connection* oldest = nullptr;
+    for (Connection& c : connections_) {
+        if (c.done || c.evicted) continue;
+        if (!oldest || c.lastActivityMs < oldest->lastActivityMs) oldest = &c;
+    }
+    if (!oldest || nowMs() - oldest->lastActivityMs < kIdleGrace.count()) return false;
+    // It leaves within kIdlePollMs; the new client need not wait for that.
+    oldest->evicted = true;
+    return true;
 }
 
 bool ControlServer::sendAll(int fd, const std::string& data) {
@@ -212,11 +235,13 @@ bool ControlServer::sendAll(int fd, const std::string& data) {
     return true;
 }
 
-void ControlServer::serve(int fd) {
+void ControlServer::serve(int fd, Connection& connection) {
     std::string line;       // the line being received, never above kMaxLineBytes
     bool tooLong = false;   // the current line went past the limit; its rest is dropped
 
     auto answer = [&]() -> bool {
+        // A client waiting for its answer is not silent.
+        connection.lastActivityMs = std::numeric_limits<int64_t>::max();
         CommandResult result = tooLong
             ? CommandResult::fail("line longer than " + std::to_string(kMaxLineBytes) + " bytes")
             : commands_.run(line);
@@ -224,22 +249,30 @@ void ControlServer::serve(int fd) {
         tooLong = false;
         std::string reply;
         for (const std::string& l : replyLines(result)) reply += l + "\n";
-        return sendAll(fd, reply);
+        const bool sent = sendAll(fd, reply);
+        // A command that took long is no silence of the client's.
+        connection.lastActivityMs = nowMs();
+        return sent;
     };
 
     char buffer[4096];
     while (true) {
+        if (connection.evicted) return;
+        if (nowMs() - connection.lastActivityMs >= kIdleTimeout.count()) return;
         pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, kIdlePollMs);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
+        if (ready == 0) continue;
         if (fds[1].revents) return;
         ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return;
         }
+        if (n > 0) connection.lastActivityMs = nowMs();
         if (n == 0) {
             // A last line without a line break still gets its answer.
             if (!line.empty() || tooLong) answer();

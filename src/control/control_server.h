@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <list>
@@ -27,6 +29,13 @@ class ControlServer {
 public:
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr size_t kMaxConnections = 16;
+    // When every place is taken, a new client takes the place of the one that
+    // has been silent longest, once that one has been silent this long: idle
+    // clients cannot lock everybody else out, and an interactive nelvo-sim
+    // keeps its connection while nobody else needs it.
+    static constexpr std::chrono::milliseconds kIdleGrace{2000};
+    // A client silent this long is let go in any case.
+    static constexpr std::chrono::milliseconds kIdleTimeout{10 * 60 * 1000};
 
     ControlServer();
     ~ControlServer();  // stop()
@@ -50,10 +59,15 @@ private:
     struct Connection {
         std::thread thread;
         std::atomic<bool> done{false};
+        std::atomic<bool> evicted{false};        // set by the accepting thread
+        std::atomic<int64_t> lastActivityMs{0};  // steady clock, when it last sent or was answered
     };
 
     void acceptLoop();
-    void serve(int fd);
+    void serve(int fd, Connection& connection);
+    // With every place taken: marks the longest-silent client for closing;
+    // false when none has been silent for kIdleGrace.
+    bool evictIdleLocked();
     // Sends all of `data`; false when the peer went away or the server stops.
     bool sendAll(int fd, const std::string& data);
     void reapFinished();  // joins connection threads that have ended

@@ -7,6 +7,7 @@
 
 #include "base/global_state.h"
 #include "base/wide_text.h"
+#include "config/settings_store.h"
 #include "control/command_args.h"
 #include "control/command_names.h"
 #include "control/command_registry.h"
@@ -43,7 +44,12 @@ std::optional<int> parseControl(const std::string& text) { return controlByNameO
 std::optional<std::string> onWindowThread(Platform* p, const std::string& name,
                                           const std::function<void()>& fn) {
     if (!p->window) return name + ": there is no window";
-    if (!p->window->invokeAndWait(fn)) return name + ": the window's message loop has ended";
+    // As a click in the window: what it changes in the settings is one save.
+    const auto batched = [&fn] {
+        SettingsBatch batch;
+        fn();
+    };
+    if (!p->window->invokeAndWait(batched)) return name + ": the window's message loop has ended";
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "devices/device_switching.h"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "base/global_state.h"
@@ -40,8 +42,20 @@ private:
     }
 };
 
+// Set while the shutdown runs: the tick count by which its waits must be over.
+std::atomic<bool> exitBudgetActive{false};
+std::atomic<uint32_t> exitDeadline{0};
+
 void sleepMs(uint32_t ms) {
-    if (Clock* clock = platform().clock) clock->sleepMs(ms);
+    Clock* clock = platform().clock;
+    if (!clock) return;
+    if (exitBudgetActive.load(std::memory_order_acquire)) {
+        // Unsigned difference: a deadline already passed leaves nothing.
+        const uint32_t left = exitDeadline.load(kRelaxed) - clock->tickCount();
+        if (left > kExitWaitBudgetMs) return;
+        ms = std::min(ms, left);
+    }
+    if (ms > 0) clock->sleepMs(ms);
 }
 
 // TaskWaitSec is a number of milliseconds. A negative option would be a wait
@@ -116,6 +130,14 @@ void carryOut(DeviceId feature, int state) {
 }
 
 }  // namespace
+
+void startExitWaitBudget() {
+    Clock* clock = platform().clock;
+    exitDeadline.store((clock ? clock->tickCount() : 0) + kExitWaitBudgetMs, kRelaxed);
+    exitBudgetActive.store(true, std::memory_order_release);
+}
+
+void endExitWaitBudget() { exitBudgetActive.store(false, std::memory_order_release); }
 
 void writeDeviceBit(unsigned reg, unsigned bit, bool set) {
     unsigned value = (ReadECRegister(reg, 0) & ~bit) | kWriteMarkBit;

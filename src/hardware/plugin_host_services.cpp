@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/global_state.h"
+#include "config/settings_store.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
@@ -19,9 +20,9 @@ std::atomic<int32_t> cpuLevelCountOfMachine{0};
 // every port they use is thread-safe.
 
 int32_t readDword(const char16_t* keyPath, const char16_t* valueName, uint32_t* out) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry || !keyPath || !valueName || !out) return 0;
-    std::optional<RegValue> value = registry->queryValue(keyPath, valueName);
+    if (!platform().registry || !keyPath || !valueName || !out) return 0;
+    // Through the settings module: the open batch and the values kept in memory count.
+    std::optional<RegValue> value = loadSettingValue(keyPath, valueName);
     if (!value || value->type != RegType::Dword || value->data.size() != 4) return 0;
     const auto& d = value->data;
     *out = uint32_t{d[0]} | uint32_t{d[1]} << 8 | uint32_t{d[2]} << 16 | uint32_t{d[3]} << 24;
@@ -29,15 +30,13 @@ int32_t readDword(const char16_t* keyPath, const char16_t* valueName, uint32_t* 
 }
 
 int32_t writeDword(const char16_t* keyPath, const char16_t* valueName, uint32_t value) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry || !keyPath || !valueName) return 0;
-    return registry->setValue(keyPath, valueName, RegValue::dword(value)) ? 1 : 0;
+    if (!keyPath || !valueName) return 0;
+    return storeSettingValue(keyPath, valueName, RegValue::dword(value)) ? 1 : 0;
 }
 
 int32_t createKey(const char16_t* keyPath) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry || !keyPath) return 0;
-    return registry->createKey(keyPath) ? 1 : 0;
+    if (!keyPath) return 0;
+    return createSettingsKey(keyPath) ? 1 : 0;
 }
 
 void recordCall(const char* line) {

@@ -11,6 +11,10 @@ namespace nelvo {
 namespace {
 VeskWMI wmiObject;
 VeskWMI* openedWmi = nullptr;
+
+// Once the shutdown has released the library nothing may reach the
+// controller any more: a late write would switch a restored device off again.
+bool releasedForGood() { return globalState.ShuttingDown.load(std::memory_order_relaxed) != 0 && !openedWmi; }
 }  // namespace
 
 int DriverDevice = kInvalidDriverHandle;
@@ -21,6 +25,7 @@ uint32_t VeskWMI::GetLong32(int request, int argument) {
 }
 
 void VeskWMI::SetLong(void* /*callback*/, int first, int second) {
+    if (releasedForGood()) return;
     if (VeskBackend* backend = platform().vesk) backend->setLong(first, second);
 }
 
@@ -48,6 +53,7 @@ unsigned VeskEC::ReadEC(unsigned reg, int width) {
 }
 
 void VeskEC::WriteEC(unsigned reg, unsigned value, int flag) {
+    if (releasedForGood()) return;
     if (VeskBackend* backend = platform().vesk) backend->writeEC(reg, value, flag);
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/command_gate.h"
 #include "base/global_state.h"
 #include "monitor/event_queue.h"
 #include "platform/ports/clock.h"
@@ -74,6 +75,9 @@ bool onMonitorThread() {
 }
 
 void startMonitor() {
+    // Once the shutdown has begun nothing would join a new thread, and a
+    // cleared stop request would keep the running one from ending.
+    if (!takingCommands()) return;
     if (onMonitorThread()) {
         // The thread runs (it is the caller): it only has to go on.
         std::lock_guard lock(exitMutex);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/command_gate.h"
 #include "base/handler_registry.h"
 
 namespace nelvo {
@@ -27,7 +28,7 @@ SliderHook& sliderHook() {
 
 void setControlHandler(int control, ControlHandler handler) { controlHandlers().set(control, std::move(handler)); }
 
-bool notifyControlHandler(int control) { return controlHandlers().run(control); }
+bool notifyControlHandler(int control) { return takingCommands() && controlHandlers().run(control); }
 
 void clearControlHandlers() {
     controlHandlers().clear();
@@ -41,6 +42,7 @@ void setSliderMovedHandler(ControlHandler handler) {
 }
 
 bool notifySliderMoved(int control) {
+    if (!takingCommands()) return false;
     ControlHandler handler;
     {
         SliderHook& hook = sliderHook();

@@ -1,5 +1,6 @@
 #include "ui/control_input.h"
 
+#include "base/command_gate.h"
 #include "ui/control_handlers.h"
 #include "ui/window_model.h"
 
@@ -22,6 +23,7 @@ InputRefusal unreachable(const ControlState* c, int control) {
 }  // namespace
 
 InputRefusal clickControl(int control) {
+    if (!takingCommands()) return std::string("the program is ending");
     WindowModel& model = windowModel();
     bool toggled = false;
     InputRefusal refusal = model.update([&](ControlTable& t) -> InputRefusal {
@@ -41,6 +43,7 @@ InputRefusal clickControl(int control) {
 }
 
 InputRefusal slideControl(int control, int position) {
+    if (!takingCommands()) return std::string("the program is ending");
     InputRefusal refusal = windowModel().update([&](ControlTable& t) -> InputRefusal {
         const ControlState* c = t.find(control);
         if (c && c->kind != ControlKind::Slider) return describe(*c) + " is not a slider";

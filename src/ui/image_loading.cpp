@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "config/data_path.h"
 #include "ui/bmp_decoder.h"
 #include "ui/png_decoder.h"
@@ -15,22 +16,14 @@ namespace nelvo {
 namespace {
 
 // The window's pictures are a few hundred kilobytes; a larger file is not one.
-constexpr std::uintmax_t kMaxImageFileBytes = 64u << 20;
+constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 
 // The whole file, or nothing when it is missing, not a regular file (a FIFO
 // would block the window's thread), larger than the cap or unreadable.
 std::optional<std::vector<std::uint8_t>> readImageFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxImageFileBytes) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    // A file that shrank while being read is cut short: it is not the picture.
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
-    return bytes;
+    std::string bytes;
+    if (readWholeFile(file, bytes, kMaxImageFileBytes) != FileReadStatus::Ok) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 template <typename Decoder>

@@ -213,6 +213,44 @@ TEST(Shutdown, RunsOnceFromEveryExitPath) {
     }
 }
 
+// Work queued behind an exit (the Default command, a slider, a resume, the
+// mains timer) must not act once the shutdown has begun: after the library is
+// released nothing reaches the hardware or the plug-in, and no monitor thread
+// is left that nothing would join.
+TEST(Shutdown, NothingQueuedBehindAnExitActs) {
+    const std::vector<std::pair<const char*, WindowMessage>> exits = {
+        {"exit 32771", {WM_COMMAND, kExitCommandMenu129, 0}},
+        {"exit 32791", {WM_COMMAND, kExitCommandMenu130, 0}},
+        {"close", {WM_CLOSE, 0, 0}},
+        {"end session", {WM_ENDSESSION, 1, 0}},
+    };
+    for (const auto& [name, exit] : exits) {
+        FakePlatform fake;
+        fake.powerStatus.status.acLineStatus = 0;  // a resume starts the monitor on battery
+        runApp(fake, [&] {
+            fake.window.postMessage(exit);
+            fake.window.postMessage({WM_COMMAND, 32784, 0});  // Default
+            fake.window.postMessage({WM_HSCROLL, 0, 1021});
+            fake.window.postMessage({WM_POWERBROADCAST, 7, 0});  // resume
+            fake.window.postMessage({WM_TIMER, kMainsTimerId, 0});
+            fake.window.postMessage({WM_CLOSE, 0, 0});  // a second exit request
+        });
+        const std::vector<std::string> trace = fake.trace();
+        const int release = fake.indexOf("ReleaseVeskIO");
+        ASSERT_GE(release, 0) << name;
+        for (size_t i = static_cast<size_t>(release) + 1; i < trace.size(); ++i) {
+            const std::string& call = trace[i];
+            for (const char* forbidden : {"WriteEC", "SetLong", "pwrApply", "ApplyTemp", "RegWriteProfie",
+                                          "DynamicSwitch", "WriteBrightness", "RefreshPwrSchemes"}) {
+                EXPECT_NE(call.rfind(forbidden, 0), 0u) << name << ": " << call << " after the release";
+            }
+        }
+        EXPECT_EQ(fake.count("OnIconShutdown"), exit.message == WM_ENDSESSION ? 0 : 1) << name;
+        EXPECT_EQ(countOf(fake.log(), "\tWMI Release\r\n"), 1) << name;
+        EXPECT_EQ(globalState.monitorFinished.load(), 1) << name << ": a monitor thread was left running";
+    }
+}
+
 TEST(Shutdown, OnIconShutdownFollowsTheShutdownSequence) {
     FakePlatform fake;
     runApp(fake, [&] { closeFromTray(fake); });

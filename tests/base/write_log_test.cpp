@@ -1,5 +1,8 @@
 #include "base/write_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,6 +157,24 @@ TEST_F(WriteLogTest, TwoThreadsAtTheCapRotateOnceAndLoseNoLine) {
     for (size_t at = both.find("09:05:07\t"); at != std::string::npos; at = both.find("09:05:07\t", at + 1)) ++lines;
     EXPECT_EQ(lines, 2u * kLines);
     EXPECT_EQ(both.find(std::string(kLogRotateBytes - 4000, 'o')), 0u) << "the older file keeps the first lines";
+}
+
+// Mended: the log was opened blocking, so a FIFO in its place hung every
+// thread that logged until something read it.
+TEST_F(WriteLogTest, AFifoInPlaceOfTheLogIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo("tamber.log", 0600), 0);
+    WriteLog(u"no reader");
+    // With a reader it would open; it is still not a file.
+    const int reader = ::open("tamber.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteLog(u"a reader");
+    char byte;
+    EXPECT_LT(::read(reader, &byte, 1), 1) << "nothing was written into the FIFO";
+    ::close(reader);
+    // The lines are not lost: they go to the user's state folder instead.
+    std::ifstream fallback(stateLog(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(fallback)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "09:05:07\tno reader\r\n09:05:07\ta reader\r\n");
 }
 
 TEST_F(WriteLogTest, NonAsciiIsWrittenAsUtf8) {

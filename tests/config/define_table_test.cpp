@@ -2,6 +2,8 @@
 #include "config/define_table.h"
 #include "support/temp_folder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -123,6 +125,20 @@ TEST(DefineTable, LoadsSettingDefineIniFromTheProgramFolder) {
     fs::remove(folder / "Setting" / "define.ini");
     loadDefineTable();
     EXPECT_TRUE(defineTable().entries().empty());
+}
+
+// Mended: define.ini as a FIFO hung start-up, as a link to /dev/zero it
+// ended in bad_alloc. Only a regular file of a sensible size is read.
+TEST(DefineTable, AFifoOrADeviceInPlaceOfTheFileGivesAnEmptyTable) {
+    std::string pattern = (fs::temp_directory_path() / "nelvo-define-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path file = fs::path(pattern) / "define.ini";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_TRUE(DefineTable::load(file).entries().empty());
+    fs::remove(file);
+    fs::create_symlink("/dev/zero", file);
+    EXPECT_TRUE(DefineTable::load(file).entries().empty());
+    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -218,6 +218,33 @@ TEST_F(LanguageTextsTest, TheUsersLanguageIniWinsForTheKeysItHolds) {
     EXPECT_EQ(GetLanguageText(u"Show"), u"Mostrar");
 }
 
+// Mended: every lookup read and parsed the whole file again (a large file
+// kept the program busy while idle). The file is parsed once and read again
+// only when it changes; a file past the cap is no language file.
+TEST_F(LanguageTextsTest, TheFileIsParsedOnceAndAgainOnlyWhenItChanges) {
+    write("Language/Language.ini", kLanguageIni);
+    write("Language/English.ini", "[dynamic]\r\nShow=Show\r\n");
+    ChooseLanguage();
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Show");
+
+    // Same size, same time, same file: the parsed texts stay.
+    const fs::path file = folder_ / "Language" / "English.ini";
+    const auto time = fs::last_write_time(file);
+    {
+        std::fstream same(file, std::ios::in | std::ios::out | std::ios::binary);
+        same.seekp(15);
+        same << "W";
+    }
+    fs::last_write_time(file, time);
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Show") << "not read again";
+
+    write("Language/English.ini", "[dynamic]\r\nShow=Display\r\n");
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Display") << "a changed file is read again";
+
+    write("Language/English.ini", "[dynamic]\r\nShow=Huge\r\n;" + std::string(kMaxLanguageFileBytes, 'x'));
+    EXPECT_EQ(GetLanguageText(u"Show"), u"") << "past the cap";
+}
+
 TEST_F(LanguageTextsTest, CaptionsComeThroughTheFirstNameOfTheControlNumber) {
     write("Language/Language.ini", kLanguageIni);
     write("Language/English.ini", "[dynamic]\r\nIDC_CHECK_LCD=Power off the panel\r\nIDC_SECOND=second\r\n");

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/global_state.h"
+#include "base/termination.h"
 #include "platform/ports/debug_output.h"
 #include "platform/ports/platform.h"
 #include "support/fake_debug_output.h"
@@ -332,6 +334,33 @@ TEST_F(SeriesScriptTest, RunawayLoopsEndAtTheInstructionLimit) {
     runSeriesScript();
     EXPECT_EQ(lastScriptError(), "");
     EXPECT_EQ(globalState.checkSeries, 2);
+}
+
+// Mended: a few instructions on huge strings (or loads of group files) are
+// slow while cheap in instructions, so the budget let such a run go on for
+// half an hour, with the window's thread deaf to SIGTERM meanwhile.
+TEST_F(SeriesScriptTest, SlowRunsEndAtTheTimeLimitAndATerminationEndsThemAtOnce) {
+    write("Setting/g.lua", "Audio(1)");
+    const char* slow[] = {
+        "checkSeries(1) local s = 'x' for i = 1, 22 do s = s .. s end while true do local t = s .. 'y' end",
+        "checkSeries(1) while true do LoadGroupData('Setting/g.lua') end",
+    };
+    setScriptTimeLimitForTesting(std::chrono::milliseconds(200));
+    for (const char* script : slow) {
+        SCOPED_TRACE(script);
+        writeInit(script);
+        runSeriesScript();
+        EXPECT_EQ(globalState.checkSeries, 1);
+        EXPECT_NE(lastScriptError().find("time limit"), std::string::npos) << lastScriptError();
+    }
+    setScriptTimeLimitForTesting({});
+
+    requestTermination();
+    writeInit("checkSeries(2) while true do end");
+    runSeriesScript();
+    clearTerminationRequest();
+    EXPECT_EQ(globalState.checkSeries, 2);
+    EXPECT_NE(lastScriptError().find("the program is ending"), std::string::npos) << lastScriptError();
 }
 
 TEST_F(SeriesScriptTest, MemoryBombsEndWithAMemoryError) {

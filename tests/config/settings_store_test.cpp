@@ -39,6 +39,7 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGlobalState();
+        resetUnsavedSettings();
         platform_.registry = &registry_;
         setPlatform(&platform_);
         fs::create_directory(folder_ / "Setting");
@@ -46,6 +47,7 @@ protected:
     void TearDown() override {
         setPlatform(nullptr);
         resetGlobalState();
+        resetUnsavedSettings();
     }
     void writeSetting(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / "Setting" / name, std::ios::binary) << text;
@@ -377,20 +379,97 @@ TEST_F(SettingsStoreTest, DeviceStatesFollowTheScriptFlags) {
     }
 }
 
-TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenIsSilent) {
+// Mended: a first run that could not be saved left every mode reading -1, so
+// each mode applied zeros; the run now goes on with the filled values in
+// memory, says so once in the log, and the next start fills again.
+TEST_F(SettingsStoreTest, AFirstRunThatCannotBeSavedRunsOnTheShippedDefaultsInMemory) {
     writeSetting("options12.ini", kOptions12);
     writeSetting("default12.ini", defaults12());
     startSeries(12);
     registry_.setFailWrites(true);
     FirstRunInit();
-    registry_.setFailWrites(false);
-    EXPECT_TRUE(registry_.keyPaths().empty());
-    EXPECT_EQ(ReadSetting(u"profile"), 0xFFFFFFFFu);
-    FirstRunInit();  // the next start tries again
+    EXPECT_TRUE(registry_.keyPaths().empty()) << "nothing half written";
+    EXPECT_TRUE(settingsOnlyInMemory());
     EXPECT_EQ(ReadSetting(u"profile"), 2u);
+    EXPECT_EQ(ReadSetting(u"brightness", u"HighPerformance"), 3u);
+    EXPECT_EQ(ReadSetting(u"CPU", u"PowerSaving"), 5u);
+    // A change made meanwhile is kept too, and reported as not saved.
+    EXPECT_FALSE(WriteSetting(u"brightness", u"Normal", 7));
+    EXPECT_EQ(ReadSetting(u"brightness", u"Normal"), 7u);
+    registry_.setFailWrites(false);
+
+    resetUnsavedSettings();  // the next start
+    FirstRunInit();
+    EXPECT_EQ(registry_.dword(kMain, u"profile"), 2u);
+    EXPECT_EQ(registry_.dword(modeKey(u"HighPerformance"), u"brightness"), 3u);
+    EXPECT_FALSE(settingsOnlyInMemory());
 
     setPlatform(nullptr);
     FirstRunInit();  // no store at all: nothing happens, nothing breaks
+}
+
+// Mended: the fill was ~95 saves with the stamp first, so a kill in between
+// left a stamped, incomplete store for good.
+TEST_F(SettingsStoreTest, TheFirstRunIsOneSaveWithTheStampInIt) {
+    writeSetting("options12.ini", kOptions12);
+    writeSetting("default12.ini", defaults12());
+    startSeries(12);
+    declareDevices();
+    FirstRunInit();
+    EXPECT_EQ(registry_.saves(), 1);
+    EXPECT_EQ(ReadInstallStamp(), u"Nelvo 12 build 7");
+    EXPECT_EQ(registry_.valueNames(modeKey(u"DynamicSwitching")).size(), 15u);
+    FirstRunInit();  // the next start: nothing to write, no save
+    EXPECT_EQ(registry_.saves(), 1);
+}
+
+TEST_F(SettingsStoreTest, ABatchIsOneSaveAndReadsItsOwnChanges) {
+    registry_.createKey(modeKey(u"Normal"));
+    const int before = registry_.saves();
+    {
+        SettingsBatch batch;
+        EXPECT_TRUE(WriteSetting(u"brightness", u"Normal", 5));
+        EXPECT_TRUE(WriteSetting(u"CPU", u"Normal", 2));
+        EXPECT_EQ(ReadSetting(u"brightness", u"Normal"), 5u) << "seen before the save";
+        EXPECT_FALSE(registry_.dword(modeKey(u"Normal"), u"brightness")) << "not saved yet";
+        {
+            SettingsBatch inner;  // joins the outer one
+            EXPECT_TRUE(WriteSetting(u"CPU", u"Normal", 3));
+        }
+        EXPECT_EQ(registry_.saves(), before);
+        EXPECT_FALSE(WriteSetting(u"CPU", u"Missing", 1)) << "no key, even in a batch";
+    }
+    EXPECT_EQ(registry_.saves(), before + 1);
+    EXPECT_EQ(registry_.dword(modeKey(u"Normal"), u"brightness"), 5u);
+    EXPECT_EQ(registry_.dword(modeKey(u"Normal"), u"CPU"), 3u);
+
+    registry_.setFailWrites(true);
+    SettingsBatch failing;
+    WriteSetting(u"CPU", u"Normal", 4);
+    EXPECT_FALSE(failing.commit());
+    EXPECT_EQ(registry_.dword(modeKey(u"Normal"), u"CPU"), 3u);
+    EXPECT_EQ(ReadSetting(u"CPU", u"Normal"), 4u) << "kept in memory for this run";
+}
+
+// Mended: a store whose mode keys were lost kept its stamp, so nothing filled
+// them again and every save under them failed while the caller saw success.
+TEST_F(SettingsStoreTest, AnEqualStampRepairsMissingValuesAndKeepsTheRest) {
+    writeSetting("options12.ini", kOptions12);
+    writeSetting("default12.ini", defaults12());
+    startSeries(12);
+    registry_.createKey(kMain);
+    WriteInstallStamp(u"Nelvo 12 build 7");
+    registry_.putDword(kMain, u"profile", 4);
+    registry_.putDword(modeKey(u"Normal"), u"brightness", 7);
+    EXPECT_FALSE(WriteSetting(u"CPU", u"HighPerformance", 1)) << "the key is missing: a failure";
+
+    FirstRunInit();
+    EXPECT_EQ(ReadSetting(u"profile"), 4u) << "kept";
+    EXPECT_EQ(ReadSetting(u"profileAC"), 2u) << "filled";
+    EXPECT_EQ(ReadSetting(u"brightness", u"Normal"), 7u) << "kept";
+    EXPECT_EQ(ReadSetting(u"CPU", u"Normal"), 2u) << "filled";
+    for (const char16_t* mode : kModes) EXPECT_EQ(registry_.valueNames(modeKey(mode)).size(), 15u);
+    EXPECT_TRUE(WriteSetting(u"CPU", u"HighPerformance", 1));
 }
 
 TEST_F(SettingsStoreTest, DefaultProfileComesFromTheDefaultSection) {

@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/runtime_dir.h"
@@ -245,6 +248,30 @@ TEST_F(ControlServerTest, AnIdleClientDoesNotHoldUpOthers) {
     EXPECT_EQ(other.command("echo x").output, (Lines{"x"}));
     idle.send("ne\n");
     EXPECT_EQ(idle.reply().output, (Lines{"half", "a", "line"}));
+}
+
+// Mended: sixteen clients that connected and never sent locked everybody
+// else out for good. Once every place is taken, a newcomer takes the place of
+// the longest-silent client, after that one has been silent a while.
+TEST_F(ControlServerTest, SilentClientsMakeRoomForANewOne) {
+    ASSERT_TRUE(server_.start(path_));
+    std::vector<std::unique_ptr<Client>> silent;
+    for (size_t i = 0; i < ControlServer::kMaxConnections; ++i) {
+        silent.push_back(std::make_unique<Client>(path_));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    // One of them is in use: it keeps its place.
+    EXPECT_EQ(silent.back()->command("echo busy").output, (Lines{"busy"}));
+    Client early(path_);
+    EXPECT_EQ(early.reply().status, "error: too many connections") << "all of them only just arrived";
+
+    std::this_thread::sleep_for(ControlServer::kIdleGrace + std::chrono::milliseconds(300));
+    EXPECT_EQ(silent.back()->command("echo still").output, (Lines{"still"}));
+    Client late(path_);
+    EXPECT_EQ(late.command("echo in").output, (Lines{"in"}));
+    // The client let go finds its connection closed.
+    EXPECT_FALSE(silent.front()->line().has_value());
+    EXPECT_EQ(silent.back()->command("echo kept").output, (Lines{"kept"}));
 }
 
 TEST_F(ControlServerTest, ALastLineWithoutLineBreakIsAnswered) {

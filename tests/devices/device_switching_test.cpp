@@ -160,6 +160,31 @@ TEST_F(DeviceSwitchingTest, NegativeTaskWaitCountsAsNoWait) {
     EXPECT_EQ(hardware(), (std::vector<std::string>{"SetLong 2 0", ec(kLanReg, 0x82)}));
 }
 
+// Mended: the restore at exit waited TaskWaitSec per network step (30 s
+// options: about a minute), and a session manager killed the program first
+// with the devices still off. During the shutdown all waits share one budget.
+TEST_F(DeviceSwitchingTest, ShutdownWaitsShareOneShortBudget) {
+    support({DeviceId::LAN01});
+    globalState.TaskWaitSec = 30000;
+    auto switchOn = [] {
+        deviceFeature(DeviceId::LAN01).appliedState = 1;
+        setDeviceState(DeviceId::LAN01, 0, false);
+    };
+    const uint32_t start = fake.clock.tickCount();
+    startExitWaitBudget();
+    switchOn();
+    EXPECT_EQ(fake.clock.tickCount() - start, kExitWaitBudgetMs) << "cut to the budget";
+    switchOn();
+    EXPECT_EQ(fake.clock.tickCount() - start, kExitWaitBudgetMs) << "nothing left for the second step";
+    // The network is brought back all the same.
+    EXPECT_EQ(fake.count("SetLong 2 1"), 2);
+
+    endExitWaitBudget();
+    const uint32_t again = fake.clock.tickCount();
+    switchOn();
+    EXPECT_EQ(fake.clock.tickCount() - again, 30000u + 2000u) << "outside the shutdown the options hold";
+}
+
 TEST_F(DeviceSwitchingTest, ArmingOneTimedCutOffDisarmsTheOther) {
     support({DeviceId::LVDS10, DeviceId::LongBattery});
     deferDefault = 1;

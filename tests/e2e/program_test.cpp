@@ -54,6 +54,19 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSilently) {
     EXPECT_EQ(runner_.waitExit(pid_), 0);
 }
 
+// Mended: without a lock file there is no telling whether another copy runs;
+// the program used to end silently with 0 as if one did.
+TEST_F(ProgramTest, ALockFileThatCannotBeCreatedIsReportedWithAFailure) {
+    // Something in the lock file's place (as root, permissions would not stop it).
+    std::filesystem::create_directory(runner_.runtimeDir() / "CTamberApp.lock");
+    pid_ = runner_.start();
+    ASSERT_GT(pid_, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 1);
+    const std::string output = runner_.output();
+    EXPECT_NE(output.find("cannot create the lock file"), std::string::npos) << output;
+    EXPECT_NE(output.find((runner_.runtimeDir() / "CTamberApp.lock").string()), std::string::npos) << output;
+}
+
 TEST_F(ProgramTest, SessionSignalsShutDownOnce) {
     struct Case {
         int signal;

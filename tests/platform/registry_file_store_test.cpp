@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -342,6 +343,7 @@ TEST_F(RegistryFileStoreTest, HandWrittenFilesInEveryEncodingAreRead) {
     }
 }
 
+// A file that is not a settings file at all is moved aside whole.
 TEST_F(RegistryFileStoreTest, UnparseableFilesAreMovedAsideUnchanged) {
     const std::string h = "Windows Registry Editor Version 5.00\n\n";
     const std::string k = h + "[HKEY_CURRENT_USER\\Software]\n";
@@ -352,28 +354,6 @@ TEST_F(RegistryFileStoreTest, UnparseableFilesAreMovedAsideUnchanged) {
         {"empty file", ""},
         {"no header", "[HKEY_CURRENT_USER\\Software]\n"},
         {"other version", "Windows Registry Editor Version 4.00\n"},
-        {"value outside a key", h + "\"a\"=dword:1\n"},
-        {"other hive", h + "[HKEY_LOCAL_MACHINE\\Software]\n"},
-        {"hive prefix only", h + "[HKEY_CURRENT_USERS\\Software]\n"},
-        {"empty key name", h + "[HKEY_CURRENT_USER\\a\\\\b]\n"},
-        {"trailing backslash", h + "[HKEY_CURRENT_USER\\]\n"},
-        {"no closing bracket", h + "[HKEY_CURRENT_USER\\a\n"},
-        {"deleting everything", h + "[-HKEY_CURRENT_USER]\n"},
-        {"nine dword digits", k + "\"a\"=dword:123456789\n"},
-        {"dword not hex", k + "\"a\"=dword:xyz\n"},
-        {"empty dword", k + "\"a\"=dword:\n"},
-        {"unterminated text", k + "\"a\"=\"abc\n"},
-        {"unknown escape", k + "\"a\"=\"a\\nb\"\n"},
-        {"words after text", k + "\"a\"=\"x\" y\n"},
-        {"unterminated name", k + "\"a=dword:1\n"},
-        {"bare name", k + "profile=dword:1\n"},
-        {"no value", k + "\"a\"\n"},
-        {"bad hex digit", k + "\"a\"=hex:1g\n"},
-        {"three hex digits", k + "\"a\"=hex:123\n"},
-        {"empty hex item", k + "\"a\"=hex:01,,02\n"},
-        {"bad hex type", k + "\"a\"=hex(z):01\n"},
-        {"continued at the end", k + "\"a\"=hex:01,\\\n"},
-        {"unknown type", k + "\"a\"=qword:1\n"},
         {"invalid UTF-8", k + "\"\xFF\"=dword:1\n"},
         {"encoded surrogate", k + "\"\xED\xA0\x80\"=dword:1\n"},
         {"odd UTF-16", utf16leWithBom(u"Windows Registry Editor Version 5.00\n") + "x"},
@@ -400,6 +380,72 @@ TEST_F(RegistryFileStoreTest, UnparseableFilesAreMovedAsideUnchanged) {
         EXPECT_NE(message.find(file.string()), std::string::npos) << message;
         EXPECT_NE(message.find((folder / aside).string()), std::string::npos) << message;
         EXPECT_FALSE(store.keyExists(u"Software"));
+    }
+}
+
+// Mended: one bad line used to move the whole file aside and reset every
+// setting. Now that line is dropped and named, every value that reads is
+// kept (in memory and in the rewritten file), and the original is copied aside.
+TEST_F(RegistryFileStoreTest, ALineThatCannotBeReadIsDroppedAndTheRestKept) {
+    const std::string h = "Windows Registry Editor Version 5.00\n\n";
+    const std::string k = h + "[HKEY_CURRENT_USER\\Software]\n\"kept\"=dword:00000007\n";
+    const struct {
+        const char* why;
+        std::string bad;
+    } cases[] = {
+        {"a comment after a value", "\"a\"=dword:00000001 ; the old value\n"},
+        {"value outside a key", "[HKEY_LOCAL_MACHINE\\Software]\n\"a\"=dword:1\n"},
+        {"hive prefix only", "[HKEY_CURRENT_USERS\\Software]\n"},
+        {"empty key name", "[HKEY_CURRENT_USER\\a\\\\b]\n"},
+        {"trailing backslash", "[HKEY_CURRENT_USER\\]\n"},
+        {"no closing bracket", "[HKEY_CURRENT_USER\\a\n"},
+        {"deleting everything", "[-HKEY_CURRENT_USER]\n"},
+        {"nine dword digits", "\"a\"=dword:123456789\n"},
+        {"dword not hex", "\"a\"=dword:xyz\n"},
+        {"empty dword", "\"a\"=dword:\n"},
+        {"unterminated text", "\"a\"=\"abc\n"},
+        {"unknown escape", "\"a\"=\"a\\nb\"\n"},
+        {"words after text", "\"a\"=\"x\" y\n"},
+        {"unterminated name", "\"a=dword:1\n"},
+        {"bare name", "profile=dword:1\n"},
+        {"no value", "\"a\"\n"},
+        {"bad hex digit", "\"a\"=hex:1g\n"},
+        {"three hex digits", "\"a\"=hex:123\n"},
+        {"empty hex item", "\"a\"=hex:01,,02\n"},
+        {"bad hex type", "\"a\"=hex(z):01\n"},
+        {"unknown type", "\"a\"=qword:1\n"},
+        {"continued at the end", "\"a\"=hex:01,\\\n"},
+    };
+    const std::regex asideName(R"(registry\.reg\.corrupt-\d{8}-\d{6})");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path folder = dir_ / std::to_string(n++);
+        const fs::path file = folder / "registry.reg";
+        fs::create_directories(folder);
+        // The bad line(s) between two good values of the same key.
+        const std::string bytes = k + c.bad + "[HKEY_CURRENT_USER\\Software]\n\"after\"=dword:00000009\n";
+        writeBytes(file, bytes);
+        testing::internal::CaptureStderr();
+        RegistryFileStore store(file);
+        const std::string message = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(store.queryValue(u"Software", u"kept"), RegValue::dword(7));
+        EXPECT_EQ(store.queryValue(u"Software", u"after"), RegValue::dword(9));
+        EXPECT_FALSE(store.queryValue(u"Software", u"a"));
+        EXPECT_NE(message.find("line 5"), std::string::npos) << message;
+        // The original whole beside the file, which holds what was read.
+        const auto names = namesIn(folder);
+        ASSERT_EQ(names.size(), 2u);
+        const std::string aside = *names.begin() == "registry.reg" ? *names.rbegin() : *names.begin();
+        EXPECT_TRUE(std::regex_match(aside, asideName)) << aside;
+        EXPECT_EQ(readBytes(folder / aside), bytes);
+        EXPECT_NE(message.find((folder / aside).string()), std::string::npos) << message;
+        testing::internal::CaptureStderr();
+        RegistryFileStore reread(file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the rewritten file reads cleanly";
+        EXPECT_EQ(reread.queryValue(u"Software", u"kept"), RegValue::dword(7));
+        EXPECT_EQ(reread.queryValue(u"Software", u"after"), RegValue::dword(9));
     }
 }
 
@@ -580,6 +626,73 @@ TEST(RegistryFileStoreDefaultPath, FollowsXdgConfigHome) {
     if (xdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
     if (home) ::setenv("HOME", savedHome.c_str(), 1);
     else ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace nelvo
+
+namespace nelvo {
+namespace {
+
+// Mended: a settings file kept elsewhere and linked in (as profile files may
+// be) was replaced by a regular file, cutting the link; also one whose target
+// does not exist yet.
+TEST_F(RegistryFileStoreTest, SavesWriteThroughASymbolicLink) {
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "existing target" : "target not made yet");
+        const fs::path elsewhere = dir_ / (targetExists ? "kept" : "later") / "settings.reg";
+        fs::create_directories(elsewhere.parent_path());
+        fs::create_directories(file_.parent_path());
+        fs::remove(file_);
+        if (targetExists) writeBytes(elsewhere, "Windows Registry Editor Version 5.00\n");
+        // A relative link, as a dotfile manager makes them.
+        fs::create_symlink(fs::relative(elsewhere, file_.parent_path()), file_);
+        {
+            RegistryFileStore store(file_);
+            ASSERT_TRUE(store.createKey(kMain));
+            ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(3)));
+        }
+        EXPECT_TRUE(fs::is_symlink(file_));
+        EXPECT_NE(readBytes(elsewhere).find("\"profile\"=dword:00000003"), std::string::npos);
+        EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"profile"), RegValue::dword(3));
+    }
+}
+
+// Mended: each save killed midway left its temporary file for good.
+TEST_F(RegistryFileStoreTest, TemporariesOfEndedProcessesAreRemovedAtStart) {
+    fs::create_directories(file_.parent_path());
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string dead = ".registry.reg." + std::to_string(ended) + ".3.tmp";
+    const std::string live = ".registry.reg." + std::to_string(::getppid()) + ".0.tmp";
+    const std::string other = ".other.reg." + std::to_string(ended) + ".1.tmp";
+    for (const std::string& name : {dead, live, other}) writeBytes(file_.parent_path() / name, "partial");
+
+    RegistryFileStore store(file_);
+    EXPECT_EQ(namesIn(file_.parent_path()), (std::set<std::string>{live, other}))
+        << "only the ended process's temporary of this file goes";
+}
+
+TEST_F(RegistryFileStoreTest, ABatchIsOneSaveAndAllOrNothing) {
+    RegistryFileStore store(file_);
+    const std::vector<RegChange> changes = {
+        {kMain, std::nullopt, {}},
+        {kMain, u"profile", RegValue::dword(2)},
+        {kMain + u"\\Normal", std::nullopt, {}},
+        {kMain + u"\\Normal", u"CPU", RegValue::dword(4)},
+    };
+    ASSERT_TRUE(store.applyChanges(changes));
+    RegistryFileStore reloaded(file_);
+    EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(2));
+    EXPECT_EQ(reloaded.queryValue(kMain + u"\\Normal", u"CPU"), RegValue::dword(4));
+
+    const std::string before = fileText();
+    EXPECT_FALSE(store.applyChanges({{kMain, u"profile", RegValue::dword(3)},
+                                     {kMain + u"\\Missing", u"CPU", RegValue::dword(1)}}));
+    EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(2)) << "none of a failed batch";
+    EXPECT_EQ(fileText(), before);
 }
 
 }  // namespace

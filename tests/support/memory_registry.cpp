@@ -52,6 +52,7 @@ bool MemoryRegistry::createKey(const std::u16string& keyPath) {
     if (failWrites_) return false;
     auto parts = components(keyPath);
     if (parts.empty()) return true;  // the user's root always exists
+    if (!findLocked(keyPath)) ++saves_;
     for (size_t n = 1; n <= parts.size(); ++n) {
         std::u16string path = join(parts, n);
         auto [it, inserted] = keys_.try_emplace(fold(path));
@@ -83,7 +84,39 @@ bool MemoryRegistry::setValue(const std::u16string& keyPath, const std::u16strin
     if (!key) return false;
     auto [it, inserted] = key->values.try_emplace(fold(valueName), valueName, value);
     if (!inserted) it->second.second = value;  // the name keeps its first spelling
+    ++saves_;
     return true;
+}
+
+bool MemoryRegistry::applyChanges(const std::vector<RegChange>& changes) {
+    std::lock_guard lock(mutex_);
+    if (failWrites_) return false;
+    const auto before = keys_;
+    for (const RegChange& c : changes) {
+        auto parts = components(c.keyPath);
+        if (!c.valueName) {
+            for (size_t n = 1; n <= parts.size(); ++n) {
+                std::u16string path = join(parts, n);
+                auto [it, inserted] = keys_.try_emplace(fold(path));
+                if (inserted) it->second.path = path;
+            }
+            continue;
+        }
+        Key* key = parts.empty() ? nullptr : findLocked(c.keyPath);
+        if (!key) {
+            keys_ = before;
+            return false;
+        }
+        auto [it, inserted] = key->values.try_emplace(fold(*c.valueName), *c.valueName, c.value);
+        if (!inserted) it->second.second = c.value;
+    }
+    ++saves_;
+    return true;
+}
+
+int MemoryRegistry::saves() {
+    std::lock_guard lock(mutex_);
+    return saves_;
 }
 
 std::optional<uint32_t> MemoryRegistry::dword(const std::u16string& keyPath,
@@ -124,6 +157,7 @@ void MemoryRegistry::clear() {
     std::lock_guard lock(mutex_);
     keys_.clear();
     failWrites_ = false;
+    saves_ = 0;
 }
 
 }  // namespace nelvo

@@ -21,8 +21,13 @@ public:
                                        const std::u16string& valueName) override;
     bool setValue(const std::u16string& keyPath, const std::u16string& valueName,
                   const RegValue& value) override;
+    // All or nothing, counted as one save.
+    bool applyChanges(const std::vector<RegChange>& changes) override;
 
     // Test helpers.
+    // How many saves a file store would have made: each successful change
+    // outside a batch, and each successful batch.
+    int saves();
     // The value as a REG_DWORD; nullopt when missing or not a 4-byte REG_DWORD.
     std::optional<uint32_t> dword(const std::u16string& keyPath, const std::u16string& valueName);
     // Creates the key when needed and stores a REG_DWORD.
@@ -45,6 +50,7 @@ private:
     std::map<std::u16string, Key> keys_;
     std::mutex mutex_;
     bool failWrites_ = false;
+    int saves_ = 0;
 
     Key* findLocked(const std::u16string& keyPath);
 };

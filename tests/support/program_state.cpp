@@ -1,8 +1,12 @@
 #include "support/program_state.h"
 
+#include "base/command_gate.h"
 #include "base/command_handlers.h"
+#include "base/termination.h"
 #include "base/global_state.h"
+#include "config/settings_store.h"
 #include "devices/device_features.h"
+#include "devices/device_switching.h"
 #include "devices/panel_cut_arming.h"
 #include "modes/dynamic_switching.h"
 #include "modes/mode_table.h"
@@ -39,12 +43,16 @@ void resetProgramState() {
     windowPictures() = WindowPictures{};
     clearControlHandlers();
     clearCommandHandlers();
+    startTakingCommands();
+    clearTerminationRequest();
+    resetUnsavedSettings();
     // Modes.
     resetHibernateLookupTable();
     resetDynamicSwitching();
     // Devices.
     resetDeviceFeatures();
     resetPanelCutArming();
+    endExitWaitBudget();
     // Monitor.
     resetTickCounters();
     resetTickServices();

@@ -4,11 +4,12 @@
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/file_io.h"
 
 namespace nelvo {
 
@@ -55,11 +56,9 @@ ProcStatProcessorTimes::ProcStatProcessorTimes(std::filesystem::path root, long 
 }
 
 std::optional<ProcStatProcessorTimes::Stat> ProcStatProcessorTimes::read() const {
-    std::ifstream in(statFile_, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<size_t>(kMaxStatBytes), '\0');
-    in.read(text.data(), kMaxStatBytes);
-    text.resize(static_cast<size_t>(in.gcount()));
+    std::string text;
+    const FileReadStatus status = readWholeFile(statFile_, text, static_cast<size_t>(kMaxStatBytes));
+    if (status != FileReadStatus::Ok && status != FileReadStatus::TooLarge) return std::nullopt;
 
     Stat stat;
     bool sawTotal = false;

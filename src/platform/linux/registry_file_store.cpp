@@ -326,20 +326,28 @@ public:
 
     static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
 
-    std::optional<ParseError> parse(std::vector<Key>& keys) {
+    // A fatal error (not a settings file at all), or nullopt. Lines that
+    // cannot be read are dropped and listed in `dropped`; the rest is kept.
+    std::optional<ParseError> parse(std::vector<Key>& keys, std::vector<ParseError>& dropped) {
         if (lines_.empty() || (trim(lines_[0]) != kHeader && trim(lines_[0]) != kOldHeader))
             return ParseError{1, "the first line is not \"Windows Registry Editor Version 5.00\""};
-        // The key the following values belong to; kNoKey before the first key line.
+        // The key the following values belong to; kNoKey before the first key
+        // line and after one that could not be read.
         std::size_t current = kNoKey;
         for (next_ = 1; next_ < lines_.size();) {
             std::size_t lineNo = next_ + 1;
             auto line = trim(lines_[next_++]);
             if (line.empty() || line.front() == u';') continue;
             std::optional<std::string> error;
-            if (line.front() == u'[') error = section(line, keys, current);
-            else if (current == kNoKey) error = "a value outside a key";
-            else error = value(line, keys[current]);
-            if (error) return ParseError{lineNo, *error};
+            if (line.front() == u'[') {
+                error = section(line, keys, current);
+                if (error) current = kNoKey;
+            } else if (current == kNoKey) {
+                error = "a value outside a key (or under one that could not be read)";
+            } else {
+                error = value(line, keys[current]);
+            }
+            if (error) dropped.push_back(ParseError{lineNo, *error});
         }
         return std::nullopt;
     }
@@ -522,10 +530,46 @@ std::optional<fs::path> moveAside(const fs::path& file, int& error) {
     return std::nullopt;
 }
 
+// "the settings file F has 2 lines that cannot be read (line 4: why; ...)".
+std::string describeDropped(const fs::path& file, const std::vector<ParseError>& dropped) {
+    std::string lines;
+    constexpr std::size_t kListed = 5;
+    for (std::size_t i = 0; i < dropped.size() && i < kListed; ++i)
+        lines += (i ? "; line " : "line ") + std::to_string(dropped[i].line) + ": " + dropped[i].why;
+    if (dropped.size() > kListed) lines += "; and " + std::to_string(dropped.size() - kListed) + " more";
+    return "the settings file " + file.string() + " has " + std::to_string(dropped.size()) +
+           (dropped.size() == 1 ? " line" : " lines") + " that cannot be read (" + lines + ")";
+}
+
+// Writes `bytes` to a new "<name>.corrupt-YYYYMMDD-HHMMSS[.N]" beside the
+// file, never replacing anything, and flushes it: the original stays in place.
+std::optional<fs::path> copyAside(const fs::path& file, const std::string& bytes, int& error) {
+    const std::string base = file.string() + ".corrupt-" + timeStamp();
+    for (int n = 0; n < 1000; ++n) {
+        fs::path candidate = n == 0 ? base : base + "." + std::to_string(n);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error = errno;
+            return std::nullopt;
+        }
+        const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        error = errno;
+        ::close(fd);
+        if (ok) return candidate;
+        ::unlink(candidate.c_str());
+        return std::nullopt;
+    }
+    error = EEXIST;
+    return std::nullopt;
+}
+
 }  // namespace
 
 RegistryFileStore::RegistryFileStore(std::filesystem::path file) : file_(std::move(file)) {
     keys_.push_back(Key{});  // the root
+    // Left by a copy killed while it saved; they would pile up otherwise.
+    removeStaleTemporaries(file_);
     load();
 }
 
@@ -572,14 +616,19 @@ void RegistryFileStore::load() {
     }
 
     std::optional<ParseError> failure;
+    std::vector<ParseError> dropped;
     std::u16string text;
     std::vector<Key> keys{Key{}};
     if (status == FileReadStatus::TooLarge) failure = ParseError{0, "the file is too large"};
     else if (!decodeFile(bytes, text)) failure = ParseError{0, "the file is neither UTF-8 nor UTF-16LE"};
-    else failure = Parser(text).parse(keys);
+    else failure = Parser(text).parse(keys, dropped);
 
-    if (!failure) {
+    if (!failure && dropped.empty()) {
         keys_ = std::move(keys);
+        return;
+    }
+    if (!failure) {
+        keepReadableLines(std::move(keys), describeDropped(file_, dropped), bytes);
         return;
     }
     std::string why = failure->line ? "line " + std::to_string(failure->line) + ": " + failure->why
@@ -593,6 +642,28 @@ void RegistryFileStore::load() {
                ") nor moved aside (" + errnoText(error) +
                "); it is left in place, the settings start empty and no change will be saved");
     }
+}
+
+void RegistryFileStore::keepReadableLines(std::vector<Key> keys, const std::string& what,
+                                          const std::string& original) {
+    keys_ = std::move(keys);
+    // The original goes aside whole; the file keeps every value that was read.
+    int error = 0;
+    auto aside = copyAside(file_, original, error);
+    if (!aside) {
+        writable_ = false;
+        report(what + "; a copy cannot be put aside (" + errnoText(error) +
+               "), so the file is left as it is and no change will be saved; the values read are used");
+        return;
+    }
+    std::string why;
+    if (!replaceFile(file_, formatFile(keys_), why)) {
+        report(what + "; the original was copied to " + aside->string() +
+               " but the file cannot be rewritten (" + why + "); the values read are used");
+        return;
+    }
+    report(what + "; " + (what.find(" 1 line ") != std::string::npos ? "it was" : "they were") +
+           " dropped, every other value is kept, and the original was copied to " + aside->string());
 }
 
 bool RegistryFileStore::save() {
@@ -652,6 +723,56 @@ bool RegistryFileStore::setValue(const std::u16string& keyPath, const std::u16st
     key.values.push_back({valueName, value});
     if (save()) return true;
     key.values.pop_back();
+    return false;
+}
+
+RegistryFileStore::ParsedFile RegistryFileStore::parseFile(const std::string& bytes) {
+    ParsedFile parsed;
+    parsed.keys.push_back(Key{});
+    std::u16string text;
+    if (bytes.size() > kMaxFileSize) {
+        parsed.why = "the file is too large";
+        return parsed;
+    }
+    if (!decodeFile(bytes, text)) {
+        parsed.why = "the file is neither UTF-8 nor UTF-16LE";
+        return parsed;
+    }
+    std::vector<ParseError> dropped;
+    if (auto failure = Parser(text).parse(parsed.keys, dropped)) {
+        parsed.why = failure->why;
+        return parsed;
+    }
+    parsed.readable = true;
+    parsed.droppedLines = dropped.size();
+    return parsed;
+}
+
+std::string RegistryFileStore::formatFile(const std::vector<Key>& keys) { return nelvo::formatFile(keys); }
+
+bool RegistryFileStore::applyChanges(const std::vector<RegChange>& changes) {
+    std::lock_guard lock(mutex_);
+    std::vector<Key> before = keys_;
+    bool ok = true;
+    std::vector<std::u16string> parts;
+    for (const RegChange& c : changes) {
+        if (!c.valueName) {
+            ok = splitKeyPath(c.keyPath, parts);
+            if (ok && !findKey(keys_, c.keyPath)) ensureKey(keys_, parts);
+        } else {
+            auto index = validName(*c.valueName) ? findKey(keys_, c.keyPath) : std::nullopt;
+            ok = index.has_value();
+            if (ok) {
+                Key& key = keys_[*index];
+                if (NamedValue* existing = findValue(key, *c.valueName)) existing->value = c.value;
+                else key.values.push_back({*c.valueName, c.value});
+            }
+        }
+        if (!ok) break;
+    }
+    if (ok && keys_ == before) return true;  // nothing new: the file already holds it
+    if (ok && save()) return true;
+    keys_ = std::move(before);  // what reads back is what is on disk
     return false;
 }
 

@@ -57,18 +57,39 @@ public:
                                        const std::u16string& valueName) override;
     bool setValue(const std::u16string& keyPath, const std::u16string& valueName,
                   const RegValue& value) override;
+    // One save for the whole batch; the tree as before when any change or the save fails.
+    bool applyChanges(const std::vector<RegChange>& changes) override;
 
     struct NamedValue {
         std::u16string name;
         RegValue value;
+        bool operator==(const NamedValue&) const = default;
     };
     struct Key {
         std::u16string path;  // as first created; empty for the root
         std::vector<NamedValue> values;  // in the order they were first set
+        bool operator==(const Key&) const = default;
     };
+
+    // The file's bytes read as the store reads them: `readable` false when
+    // they are not a settings file at all (`why` says so); otherwise the keys
+    // of every line that reads and how many lines were dropped.
+    struct ParsedFile {
+        bool readable = false;
+        std::string why;
+        std::vector<Key> keys;  // keys[0] is the root
+        std::size_t droppedLines = 0;
+    };
+    static ParsedFile parseFile(const std::string& bytes);
+    // The file the store writes for the keys.
+    static std::string formatFile(const std::vector<Key>& keys);
 
 private:
     void load();
+    // Some lines could not be read: the values read are kept, the original is
+    // copied aside and the file rewritten without those lines.
+    // `what` names the lines dropped, for the report.
+    void keepReadableLines(std::vector<Key> keys, const std::string& what, const std::string& original);
     bool save();
 
     const std::filesystem::path file_;

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "base/termination.h"
 #include "platform/ports/window_host.h"
 
 namespace nelvo {
@@ -32,6 +33,9 @@ SignalBridge::SignalBridge(WindowHost& window) : window_(window) {
             int signal = 0;
             if (sigwait(&set, &signal) != 0) continue;
             if (signal == SIGUSR2) return;
+            // Work running long on the window's thread (a script) ends at once,
+            // so the message below is handled without delay.
+            requestTermination();
             if (signal == SIGINT) window_.postMessage({WM_CLOSE, 0, 0});
             else window_.postMessage({WM_ENDSESSION, 1, 0});
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 #include "platform/ports/single_instance.h"
 
@@ -12,8 +13,10 @@ public:
     explicit SingleInstanceLock(std::filesystem::path folder);
     ~SingleInstanceLock() override;
     bool acquire(const std::string& name) override;
+    std::string failure() const override { return failure_; }
 
 private:
+    std::string failure_;
     std::filesystem::path folder_;
     int fd_ = -1;
 };

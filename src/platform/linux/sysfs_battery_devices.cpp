@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "base/wide_text.h"
 
 namespace nelvo {
@@ -22,12 +22,9 @@ constexpr std::streamsize kAttributeMaxBytes = 4096;
 
 // An attribute's text without its line end; nullopt when it cannot be read.
 std::optional<std::string> attribute(const fs::path& battery, const char* name) {
-    std::ifstream in(battery / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<size_t>(kAttributeMaxBytes), '\0');
-    in.read(text.data(), kAttributeMaxBytes);
-    if (in.bad()) return std::nullopt;
-    text.resize(static_cast<size_t>(in.gcount()));
+    std::string text;
+    const FileReadStatus status = readWholeFile(battery / name, text, static_cast<size_t>(kAttributeMaxBytes));
+    if (status != FileReadStatus::Ok && status != FileReadStatus::TooLarge) return std::nullopt;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }

@@ -21,4 +21,12 @@ RegValue RegValue::sz(std::u16string_view text) {
     return v;
 }
 
+bool SettingsRegistry::applyChanges(const std::vector<RegChange>& changes) {
+    bool all = true;
+    for (const RegChange& c : changes) {
+        all = (c.valueName ? setValue(c.keyPath, *c.valueName, c.value) : createKey(c.keyPath)) && all;
+    }
+    return all;
+}
+
 }  // namespace nelvo

@@ -19,6 +19,14 @@ struct RegValue {
     bool operator==(const RegValue&) const = default;
 };
 
+// One change of a batch: a key to create (valueName unset), or a value to
+// store in an existing key or in one an earlier change of the batch creates.
+struct RegChange {
+    std::u16string keyPath;
+    std::optional<std::u16string> valueName;
+    RegValue value;
+};
+
 // The current user's registry tree. Key paths are relative to the user's root
 // and use backslashes ("Software\VeskAP\Tamber\Normal"); key paths and value
 // names match without regard to case. Every method is thread-safe.
@@ -35,6 +43,11 @@ public:
     // the store could not be saved.
     virtual bool setValue(const std::u16string& keyPath, const std::u16string& valueName,
                           const RegValue& value) = 0;
+    // Makes all the changes as one: every one of them is stored, or none is
+    // and the result is false (a set into a missing key fails the batch). A
+    // store that saves to disk writes the file once for the whole batch. This
+    // fallback, for stores that save nothing, makes them one by one.
+    virtual bool applyChanges(const std::vector<RegChange>& changes);
 };
 
 }  // namespace nelvo

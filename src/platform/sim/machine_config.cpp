@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/file_io.h"
 #include "base/runtime_dir.h"
 #include "platform/sim/simple_ini.h"
 
@@ -170,15 +171,16 @@ MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, st
 }
 
 MachineConfig loadMachineConfig(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return MachineConfig{};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
+    // A regular file of a sensible size only: a FIFO would hang the start.
+    constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
+    std::string text;
+    const FileReadStatus status = readWholeFile(file, text, kMaxMachineFileBytes);
+    if (status == FileReadStatus::Missing) return MachineConfig{};
+    if (status != FileReadStatus::Ok) {
         std::cerr << "nelvo: cannot read " << file.string() << "; using the default machine\n";
         return MachineConfig{};
     }
-    return parseMachineConfig(text.str(), std::cerr, file.string());
+    return parseMachineConfig(text, std::cerr, file.string());
 }
 
 std::filesystem::path controlSocketPath(const MachineConfig& config,

@@ -1,0 +1,33 @@
+// MediaList.txt, the list of player programs, read from the program folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "monitor/dvd_detection.h"
+
+namespace {
+bool prepared = false;
+
+// A folder of its own as the current directory, where "tamber.log" is a
+// folder: the list's log lines are dropped instead of filling a file.
+void prepare() {
+    char folder[] = "/tmp/nelvo-fuzz-media-XXXXXX";
+    if (!::mkdtemp(folder) || ::chdir(folder) != 0 || ::mkdir("tamber.log", 0700) != 0) std::abort();
+    prepared = true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!prepared) prepare();
+    std::ofstream("MediaList.txt", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    nelvo::loadPlayerList();
+    const auto names = nelvo::playerListNames();
+    if (names.size() > nelvo::kPlayerListCapacity) __builtin_trap();
+    return 0;
+}
