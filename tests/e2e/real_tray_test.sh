@@ -37,6 +37,10 @@ rm -f "$work/program/tamber.log"
 printf '[platform]\ntray=qt\n' >"$work/program/machine.ini"
 mkdir -m 0700 "$work/run" "$work/config"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+# Under LeakSanitizer: the system's D-Bus library, which Qt's tray uses, keeps
+# a buffer it never frees; that is not ours to report.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 sim="$work/program/nelvo-sim"
 
 display=""
