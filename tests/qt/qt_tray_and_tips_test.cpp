@@ -21,19 +21,12 @@
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_window_host.h"
 #include "support/temp_folder.h"
+#include "recording_procedure.h"
 
 namespace nelvo {
 namespace {
 
-class RecordingProcedure : public WindowProcedure {
-public:
-    bool preTranslateMessage(const WindowMessage&) override { return false; }
-    intptr_t windowProc(const WindowMessage& msg) override {
-        received.push_back(msg);
-        return 0;
-    }
-    std::vector<WindowMessage> received;
-};
+using test::RecordingProcedure;
 
 // A click on the icon reaches the window as the registered callback message
 // with the icon number and the mouse messages of the click; a notification

@@ -7,23 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "recording_procedure.h"
+
 namespace nelvo {
 namespace {
 
-// Records what reaches the window and on which thread.
-class RecordingProcedure : public WindowProcedure {
-public:
-    bool preTranslateMessage(const WindowMessage&) override { return false; }
-    intptr_t windowProc(const WindowMessage& msg) override {
-        if (std::this_thread::get_id() != guiThread) ++offThread;
-        received.push_back(msg);
-        return 0;
-    }
-
-    const std::thread::id guiThread = std::this_thread::get_id();
-    std::vector<WindowMessage> received;  // GUI thread only
-    int offThread = 0;
-};
+using test::RecordingProcedure;
 
 class QtWindowHostTest : public ::testing::Test {
 protected:

@@ -12,21 +12,12 @@
 #include "platform/ports/canvas.h"
 #include "platform/ports/mouse_messages.h"
 #include "platform/qt/qt_window_host.h"
+#include "recording_procedure.h"
 
 namespace nelvo {
 namespace {
 
-class RecordingProcedure : public WindowProcedure {
-public:
-    bool preTranslateMessage(const WindowMessage&) override { return false; }
-    intptr_t windowProc(const WindowMessage& msg) override {
-        received.push_back(msg);
-        if (onMessage) onMessage(msg);
-        return 0;
-    }
-    std::vector<WindowMessage> received;
-    std::function<void(const WindowMessage&)> onMessage;
-};
+using test::RecordingProcedure;
 
 class QtWindowInputTest : public ::testing::Test {
 protected:
