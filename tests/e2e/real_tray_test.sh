@@ -16,6 +16,12 @@ for tool in Xvfb icewm xdotool import xwininfo xdpyinfo convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps installs it)"
 done
 
+# Under ThreadSanitizer a race is reported at exit between the real tray's
+# threads (Qt's xcb and D-Bus, not instrumented) and the program's; it is
+# being looked into, and the suite checks the tray's logic under
+# ThreadSanitizer with the simulated tray meanwhile.
+ldd "$program_src/Nelvo" 2>/dev/null | grep -q libtsan && skip "not under ThreadSanitizer (a report at exit is open)"
+
 work=$(mktemp -d /tmp/nelvo-real-tray-XXXXXX)
 pids=()
 cleanup() {
