@@ -12,15 +12,18 @@ program_src=${1:?usage: real_tray_test.sh PROGRAM_DIR}
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; [ -f "$work/nelvo.out" ] && sed 's/^/  nelvo: /' "$work/nelvo.out" | tail -5; exit 1; }
 
+# Not under ThreadSanitizer: on a real X server and session bus Qt starts its
+# own threads (the D-Bus connection, the xcb reader) that order their work
+# with futex-based locks in Debian's Qt, which is built without the
+# sanitizer; it then reports races whose both sides are inside Qt, glib or
+# libxcb, a different set on each run. The program's own threads are checked
+# under ThreadSanitizer by the rest of the suite (simulated tray, offscreen Qt);
+# this test runs in the default and AddressSanitizer builds.
+ldd "$program_src/Nelvo" 2>/dev/null | grep libtsan >/dev/null && skip "not under ThreadSanitizer (Debian's Qt is not instrumented)"
+
 for tool in Xvfb icewm xdotool import xwininfo xdpyinfo convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps installs it)"
 done
-
-# Under ThreadSanitizer a race is reported at exit between the real tray's
-# threads (Qt's xcb and D-Bus, not instrumented) and the program's; it is
-# being looked into, and the suite checks the tray's logic under
-# ThreadSanitizer with the simulated tray meanwhile.
-ldd "$program_src/Nelvo" 2>/dev/null | grep -q libtsan && skip "not under ThreadSanitizer (a report at exit is open)"
 
 work=$(mktemp -d /tmp/nelvo-real-tray-XXXXXX)
 pids=()
@@ -64,7 +67,7 @@ start_icewm() {
   icewm_pid=$!
   pids+=($icewm_pid)
 }
-tray_holds_icon() { xwininfo -root -tree | grep -A2 'YXTrayEmbedder' | grep -q '"Nelvo"'; }
+tray_holds_icon() { xwininfo -root -tree | grep -A2 'YXTrayEmbedder' | grep '"Nelvo"' >/dev/null; }
 icon_window() { xwininfo -root -tree | awk '/YXTrayEmbedder/ { getline; getline; print $1; exit }'; }
 
 start_icewm
