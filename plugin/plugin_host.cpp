@@ -59,4 +59,29 @@ int32_t mainsPower() {
     return NELVO_OFFERS(s, mainsPower) ? s->mainsPower() : -1;
 }
 
+bool setBacklightPercent(int32_t percent) {
+    const NelvoHostServices* s = services();
+    return NELVO_OFFERS(s, setBacklightPercent) && s->setBacklightPercent(percent) == 1;
+}
+
+bool setPowerProfile(const char* profile) {
+    const NelvoHostServices* s = services();
+    return NELVO_OFFERS(s, setPowerProfile) && s->setPowerProfile(profile) == 1;
+}
+
+bool setDisplayOffSeconds(int32_t seconds) {
+    const NelvoHostServices* s = services();
+    return NELVO_OFFERS(s, setDisplayOffSeconds) && s->setDisplayOffSeconds(seconds) == 1;
+}
+
+bool setIdleSleep(int32_t sleepSeconds, int32_t hibernateSeconds) {
+    const NelvoHostServices* s = services();
+    return NELVO_OFFERS(s, setIdleSleep) && s->setIdleSleep(sleepSeconds, hibernateSeconds) == 1;
+}
+
+bool canHibernate() {
+    const NelvoHostServices* s = services();
+    return NELVO_OFFERS(s, canHibernate) && s->canHibernate() == 1;
+}
+
 }  // namespace nelvo

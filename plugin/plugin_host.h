@@ -23,4 +23,12 @@ int32_t machineCpuLevelCount();
 // 1 on mains, 0 on battery, -1 unknown.
 int32_t mainsPower();
 
+// The machine's power settings through the host; each false when the host
+// has no such setting or it did not take effect.
+bool setBacklightPercent(int32_t percent);
+bool setPowerProfile(const char* profile);
+bool setDisplayOffSeconds(int32_t seconds);
+bool setIdleSleep(int32_t sleepSeconds, int32_t hibernateSeconds);
+bool canHibernate();
+
 }  // namespace nelvo

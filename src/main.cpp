@@ -5,22 +5,27 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 
+#include "app/desktop_mode_follow.h"
 #include "app/tamber_app.h"
 #include "base/runtime_dir.h"
 #include "control/control_server.h"
+#include "control/host_commands.h"
 #include "control/sim_commands.h"
 #include "hardware/plugin_host_services.h"
 #include "platform/linux/dl_library_loader.h"
 #include "platform/linux/executable_folder.h"
 #include "platform/linux/host_backend.h"
+#include "platform/linux/host_mapping.h"
 #include "platform/linux/registry_file_store.h"
 #include "platform/linux/signal_bridge.h"
 #include "platform/linux/single_instance_lock.h"
 #include "platform/linux/stderr_debug_output.h"
 #include "platform/linux/steady_clock.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/window_messages.h"
 #include "platform/qt/qt_about_box.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_fonts.h"
@@ -106,7 +111,9 @@ int main(int argc, char** argv) {
     QtTooltips tooltips(window);
     QtAboutBox aboutBox(folder / "icon");
     SingleInstanceLock lock(runtimeDir());
-    DlLibraryLoader libraries;
+    // Each machine has its own power-scheme plug-in: the host's sets this
+    // computer's power settings, the simulated machine's records its calls.
+    DlLibraryLoader libraries(config.backend == Backend::Host ? "host" : "");
 
     Platform p;
     p.programFolder = &executableFolder;
@@ -136,7 +143,9 @@ int main(int argc, char** argv) {
             controlServer.start(controlSocketPath(config, folder));
         };
     } else {
-        host = makeHostBackend(p);
+        host = makeHostBackend(p, clock, loadHostMapping(folder / "machine.ini", std::cerr));
+        addHostCommands(controlServer.commands(), p);
+        onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
     }
     GuardThen guard(lock, onAcquired);
     p.singleInstance = &guard;
@@ -144,9 +153,16 @@ int main(int argc, char** argv) {
     setPlatform(&p);
 
     SignalBridge signalBridge(window);
+    if (host) {
+        installDesktopModeCommands();
+        host->startEvents(window, [&window](int mode) {
+            window.postMessage({WM_COMMAND, static_cast<uintptr_t>(kDesktopModeCommandFirst + mode), 0});
+        });
+    }
     CTamberApp app;
     app.InitInstance();
     controlServer.stop();
+    if (host) host->stopEvents();
     // The battery's registers move without a save of their own.
     if (sim) sim->machine.saveState();
     app.ExitInstance();

@@ -58,8 +58,10 @@ CommandResult CommandRegistry::run(std::string_view line) const {
     CommandHandler handler;
     size_t nameWords = 0;
     std::vector<std::string> subcommands;
+    std::string hint;
     {
         std::lock_guard lock(mutex_);
+        hint = unknownHint_;
         for (size_t n = std::min(longestName_, words.size()); n >= 1 && !handler; --n) {
             auto it = commands_.find(join(words, n));
             if (it != commands_.end()) {
@@ -84,7 +86,7 @@ CommandResult CommandRegistry::run(std::string_view line) const {
             for (size_t i = 0; i < subcommands.size(); ++i) why += (i ? ", " : " ") + subcommands[i];
             return CommandResult::fail(why);
         }
-        return CommandResult::fail("unknown command '" + printable(join(words, words.size())) + "'");
+        return CommandResult::fail("unknown command '" + printable(join(words, words.size())) + "'" + hint);
     }
 
     CommandArgs args(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end());
@@ -103,6 +105,11 @@ std::vector<std::string> CommandRegistry::usages() const {
     for (const auto& [name, entry] : commands_)
         out.push_back(entry.usage.empty() ? name : name + " " + entry.usage);
     return out;
+}
+
+void CommandRegistry::setUnknownCommandHint(std::string hint) {
+    std::lock_guard lock(mutex_);
+    unknownHint_ = std::move(hint);
 }
 
 void CommandRegistry::addHelpNote(std::string line) {

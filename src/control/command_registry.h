@@ -40,6 +40,10 @@ public:
     // "name usage" of every command, sorted.
     std::vector<std::string> usages() const;
 
+    // What an unknown command's error adds after its name (where the known
+    // ones are, why some are missing).
+    void setUnknownCommandHint(std::string hint);
+
     // A line "help" shows after the commands (the names it accepts, ...).
     void addHelpNote(std::string line);
     // What "help" shows: the usages, then the notes in the order added.
@@ -57,6 +61,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Entry> commands_;
     std::vector<std::string> notes_;
+    std::string unknownHint_;
     size_t longestName_ = 1;  // in words
 };
 

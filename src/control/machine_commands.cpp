@@ -151,17 +151,6 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
             return CommandResult::fail("event: nobody subscribed to hardware events; the event was dropped");
         return CommandResult::ok({"event: " + args[0] + " delivered"});
     }, "WPARAM");
-
-    auto postToWindow = [p](const char* name, WindowMessage msg) {
-        return [p, name, msg](const CommandArgs& args) {
-            if (!args.empty()) return usage(name, "no arguments");
-            if (!p->window) return CommandResult::fail(std::string(name) + ": there is no window");
-            p->window->postMessage(msg);
-            return CommandResult::ok({std::string(name) + ": Nelvo is asked to end"});
-        };
-    };
-    commands.add("quit", postToWindow("quit", {WM_CLOSE, 0, 0}));
-    commands.add("end-session", postToWindow("end-session", {WM_ENDSESSION, 1, 0}));
 }
 
 }  // namespace nelvo

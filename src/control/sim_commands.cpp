@@ -8,6 +8,7 @@
 #include "control/monitor_commands.h"
 #include "control/power_event_commands.h"
 #include "control/rusage_commands.h"
+#include "control/session_commands.h"
 #include "control/shell_commands.h"
 #include "control/status_commands.h"
 #include "control/tray_commands.h"
@@ -18,6 +19,7 @@ namespace nelvo {
 
 void addSimCommands(CommandRegistry& commands, SimBackend& backend, Platform& platform) {
     addMachineCommands(commands, backend.machine, platform);
+    addSessionCommands(commands, platform);
     addLoadCommands(commands, backend.load);
     addMonitorCommands(commands, backend.processes, backend.machine);
     addUiCommands(commands, platform);

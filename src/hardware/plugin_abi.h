@@ -24,6 +24,18 @@ struct NelvoHostServices {
     int32_t (*machineCpuLevelCount)();
     // 1 on mains power, 0 on battery, -1 unknown.
     int32_t (*mainsPower)();
+    // The machine's power settings, each 1 when it took effect and 0 when the
+    // machine has no such setting (the simulated machine has none).
+    // Backlight at a percentage of its range (0..100).
+    int32_t (*setBacklightPercent)(int32_t percent);
+    // "power-saver", "balanced" or "performance".
+    int32_t (*setPowerProfile)(const char* profile);
+    // Seconds without input before the display goes off; 0 never.
+    int32_t (*setDisplayOffSeconds)(int32_t seconds);
+    // Seconds without input before sleep and hibernation; 0 never.
+    int32_t (*setIdleSleep)(int32_t sleepSeconds, int32_t hibernateSeconds);
+    // 1 when the machine may hibernate.
+    int32_t (*canHibernate)();
 };
 
 typedef void (*NelvoOnIconShutdownFn)();

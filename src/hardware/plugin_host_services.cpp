@@ -1,5 +1,6 @@
 #include "hardware/plugin_host_services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "config/settings_store.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/power_actions.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/settings_registry.h"
 
@@ -56,9 +58,38 @@ int32_t mainsPower() {
     return -1;
 }
 
+// Negative seconds from the plug-in mean nothing sensible: never.
+uint32_t seconds(int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0; }
+
+int32_t setBacklightPercent(int32_t percent) {
+    PowerActions* actions = platform().powerActions;
+    return actions && actions->setBacklightPercent(std::clamp(percent, 0, 100)) ? 1 : 0;
+}
+
+int32_t setPowerProfile(const char* profile) {
+    PowerActions* actions = platform().powerActions;
+    return actions && profile && actions->setPowerProfile(profile) ? 1 : 0;
+}
+
+int32_t setDisplayOffSeconds(int32_t value) {
+    PowerActions* actions = platform().powerActions;
+    return actions && actions->setDisplayOffSeconds(seconds(value)) ? 1 : 0;
+}
+
+int32_t setIdleSleep(int32_t sleepSeconds, int32_t hibernateSeconds) {
+    PowerActions* actions = platform().powerActions;
+    return actions && actions->setIdleSleep(seconds(sleepSeconds), seconds(hibernateSeconds)) ? 1 : 0;
+}
+
+int32_t canHibernate() {
+    PowerActions* actions = platform().powerActions;
+    return actions && actions->canHibernate() ? 1 : 0;
+}
+
 const NelvoHostServices services = {
-    sizeof(NelvoHostServices), readDword, writeDword, createKey,
-    recordCall,                machineCpuLevelCount, mainsPower,
+    sizeof(NelvoHostServices), readDword,           writeDword,           createKey,
+    recordCall,                machineCpuLevelCount, mainsPower,          setBacklightPercent,
+    setPowerProfile,           setDisplayOffSeconds, setIdleSleep,        canHibernate,
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "control/command_registry.h"
 #include "control/machine_commands.h"
+#include "control/session_commands.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
 #include "platform/sim/sim_machine.h"
@@ -23,6 +24,7 @@ class MachineCommandsTest : public ::testing::Test {
 protected:
     MachineCommandsTest() : machine(config(), clock, folder.path()) {
         addMachineCommands(commands, machine, platform);
+        addSessionCommands(commands, platform);
     }
     static MachineConfig config() {
         MachineConfig c;

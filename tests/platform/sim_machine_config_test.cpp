@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/sim/machine_config.h"
-#include "platform/sim/simple_ini.h"
+#include "base/simple_ini.h"
 
 namespace nelvo {
 namespace {

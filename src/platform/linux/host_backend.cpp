@@ -1,18 +1,90 @@
 #include "platform/linux/host_backend.h"
 
+#include <string>
+
+#include "base/wide_text.h"
+#include "base/write_log.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/window_host.h"
+#include "platform/ports/window_messages.h"
 
 namespace nelvo {
 
-std::unique_ptr<HostBackend> makeHostBackend(Platform& p) {
-    auto backend = std::make_unique<HostBackend>();
-    p.systemInfo = &backend->systemInfo;
-    p.vesk = &backend->vesk;
-    p.processorTimes = &backend->processorTimes;
-    p.processList = &backend->processList;
-    p.batteryDevices = &backend->batteryDevices;
-    p.shell = &backend->shell;
-    return backend;
+namespace {
+
+template <class Client>
+std::unique_ptr<Client> clientOn(DbusConnection* bus) {
+    return bus ? std::make_unique<Client>(*bus) : nullptr;
+}
+
+HostServices servicesOf(HostBackend& b) {
+    HostServices s;
+    s.logind = b.logind.get();
+    s.network = b.network.get();
+    s.bluetooth = b.bluetooth.get();
+    s.profiles = b.profiles.get();
+    s.display = &b.display;
+    return s;
+}
+
+template <class Client>
+const char* presence(const std::unique_ptr<Client>& client) {
+    return client && client->available() ? "yes" : "no";
+}
+
+}  // namespace
+
+HostBackend::HostBackend(Clock& clock, const HostMapping& m)
+    : mapping(m),
+      batteryDevices(m.sysfs / "class/power_supply"),
+      powerStatus(m.sysfs / "class/power_supply"),
+      backlight(m.sysfs / "class/backlight"),
+      systemBus(DbusConnection::openSystem()),
+      logind(clientOn<LogindClient>(systemBus.get())),
+      upower(clientOn<UPowerClient>(systemBus.get())),
+      profiles(clientOn<PowerProfilesClient>(systemBus.get())),
+      network(clientOn<NetworkManagerClient>(systemBus.get())),
+      bluetooth(clientOn<BluezClient>(systemBus.get())),
+      sessionIdle(clock),
+      input(clock, &sessionIdle),
+      devices(mapping, servicesOf(*this), backlight),
+      machine(devices, input),
+      power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()) {}
+
+HostBackend::~HostBackend() { stopEvents(); }
+
+void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> desktopChoseMode) {
+    HostPowerEvents events;
+    WindowHost* w = &window;
+    events.powerBroadcast = [w](uintptr_t event) { w->postMessage({WM_POWERBROADCAST, event, 0}); };
+    events.desktopChoseMode = std::move(desktopChoseMode);
+    events.brightnessMoved = [this] { machine.brightnessChangedOutside(); };
+    power.start(std::move(events));
+}
+
+void HostBackend::stopEvents() { power.stop(); }
+
+std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const HostMapping& mapping) {
+    auto b = std::make_unique<HostBackend>(clock, mapping);
+    p.systemInfo = &b->systemInfo;
+    p.vesk = &b->machine;
+    p.processorTimes = &b->processorTimes;
+    p.processList = &b->processList;
+    p.batteryDevices = &b->batteryDevices;
+    p.powerStatus = &b->powerStatus;
+    p.inputIdle = &b->input;
+    p.displayPower = &b->power;
+    p.powerActions = &b->power;
+    p.shell = &b->shell;
+    // What this session offers, once, for whoever wonders why a switch does nothing.
+    const std::string line = std::string("Host: system bus ") + (b->systemBus ? "yes" : "no") + ", logind " +
+                             presence(b->logind) + ", UPower " + presence(b->upower) + ", power profiles " +
+                             presence(b->profiles) + ", NetworkManager " + presence(b->network) + ", BlueZ " +
+                             presence(b->bluetooth) + ", X idle " + (b->sessionIdle.available() ? "yes" : "no") +
+                             ", DPMS " + (b->display.available() ? "yes" : "no") + ", backlight " +
+                             (b->backlight.present() ? b->backlight.deviceName() : std::string("none"));
+    WriteLog(u"%s", fromUtf8(line));
+    return b;
 }
 
 }  // namespace nelvo

@@ -1,29 +1,71 @@
 #pragma once
-// The adapters of the real computer, assembled in one place. No vendor
-// hardware-access library exists here, so the program ends at start-up.
+// The adapters of this computer, assembled in one place: the machine's own
+// battery, load, processes, input idleness and power events, and the device
+// options and power settings mapped onto what Linux offers (host_machine.h).
+#include <functional>
 #include <memory>
 
+#include "platform/linux/bluez_client.h"
+#include "platform/linux/dbus_connection.h"
+#include "platform/linux/host_input_idle.h"
+#include "platform/linux/host_machine.h"
+#include "platform/linux/host_mapping.h"
+#include "platform/linux/host_power.h"
+#include "platform/linux/linux_host_devices.h"
 #include "platform/linux/locale_system_info.h"
+#include "platform/linux/logind_client.h"
+#include "platform/linux/network_manager_client.h"
+#include "platform/linux/power_profiles_client.h"
 #include "platform/linux/proc_process_list.h"
 #include "platform/linux/proc_stat_processor_times.h"
+#include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_battery_devices.h"
-#include "platform/linux/unavailable_vesk_backend.h"
+#include "platform/linux/sysfs_power_status.h"
+#include "platform/linux/upower_client.h"
+#include "platform/linux/x11_display_power.h"
 #include "platform/linux/xdg_open_shell.h"
+#include "platform/linux/xss_input_idle.h"
 
 namespace nelvo {
 
+class Clock;
+class WindowHost;
 struct Platform;
 
 struct HostBackend {
+    HostBackend(Clock& clock, const HostMapping& mapping);
+    ~HostBackend();
+
+    // Starts the power events: broadcasts go to `window`, a profile the user
+    // picks on the desktop to `desktopChoseMode` (0..2).
+    void startEvents(WindowHost& window, std::function<void(int mode)> desktopChoseMode);
+    void stopEvents();
+
+    HostMapping mapping;
     LocaleSystemInfo systemInfo;
-    UnavailableVeskBackend vesk;
     ProcStatProcessorTimes processorTimes;
     ProcProcessList processList;
     SysfsBatteryDevices batteryDevices;
+    SysfsPowerStatus powerStatus;
+    SysfsBacklight backlight;
     XdgOpenShell shell;
+    std::unique_ptr<DbusConnection> systemBus;
+    std::unique_ptr<LogindClient> logind;
+    std::unique_ptr<UPowerClient> upower;
+    std::unique_ptr<PowerProfilesClient> profiles;
+    std::unique_ptr<NetworkManagerClient> network;
+    std::unique_ptr<BluezClient> bluetooth;
+    XssInputIdle sessionIdle;
+    X11DisplayPower display;
+    HostInputIdle input;
+    LinuxHostDevices devices;
+    HostMachine machine;
+    HostPower power;
 };
 
-// Points the platform's machine ports at the host's adapters.
-std::unique_ptr<HostBackend> makeHostBackend(Platform& platform);
+// Builds this computer's adapters and points the platform's machine ports at
+// them. The clock, registry, window and the other ports that do not depend on
+// the machine stay the caller's. Logs once what the session offers.
+std::unique_ptr<HostBackend> makeHostBackend(Platform& platform, Clock& clock, const HostMapping& mapping);
 
 }  // namespace nelvo

@@ -1,7 +1,5 @@
 #include "platform/linux/xdg_open_shell.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -9,42 +7,13 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/linux/spawn_setup.h"
+
 extern char** environ;
 
 namespace nelvo {
 
 namespace {
-
-// Owns the spawn attributes for one start.
-struct SpawnSetup {
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-
-    SpawnSetup() {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-        // The program blocks its session signals in every thread and the child
-        // would inherit that mask: the viewer must stay stoppable.
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        // Its own process group: Ctrl+C for Nelvo in a terminal leaves the
-        // user's document open.
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes,
-                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 
 void reapLater(pid_t child) {
     std::thread([child] {

@@ -14,6 +14,7 @@ class PowerStatusSource;
 class ProcessList;
 class ProcessorTimes;
 class PopupMenu;
+class PowerActions;
 class ProgramFolder;
 class SettingsRegistry;
 class SharedLibraryLoader;
@@ -54,6 +55,9 @@ struct Platform {
     AboutBox* aboutBox = nullptr;
     // Where the plug-in's calls are recorded; null when nobody listens.
     CallHistory* pluginCalls = nullptr;
+    // The power settings the plug-in may change; null on a machine without
+    // them (the simulated one only records the plug-in's calls).
+    PowerActions* powerActions = nullptr;
 };
 
 Platform& platform();

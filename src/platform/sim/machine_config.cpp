@@ -13,7 +13,7 @@
 
 #include "base/file_io.h"
 #include "base/runtime_dir.h"
-#include "platform/sim/simple_ini.h"
+#include "base/simple_ini.h"
 
 namespace nelvo {
 

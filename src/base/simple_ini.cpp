@@ -1,4 +1,4 @@
-#include "platform/sim/simple_ini.h"
+#include "base/simple_ini.h"
 
 #include <cctype>
 

@@ -1,0 +1,297 @@
+#include "platform/linux/host_power.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/wide_text.h"
+#include "base/write_log.h"
+#include "platform/linux/logind_client.h"
+#include "platform/linux/power_profiles_client.h"
+#include "platform/linux/sysfs_backlight.h"
+#include "platform/linux/sysfs_power_status.h"
+#include "platform/linux/upower_client.h"
+#include "platform/linux/x11_display_power.h"
+#include "platform/ports/clock.h"
+#include "platform/ports/input_idle.h"
+#include "platform/ports/power_status_source.h"
+#include "platform/ports/window_messages.h"
+
+namespace nelvo {
+
+namespace {
+
+// How often the backlight (and, without UPower, the mains line) is looked at.
+constexpr uint32_t kLookEveryMs = 2000;
+// The display stays awake this long after the program last asked for it.
+constexpr uint32_t kKeepAwakeMs = 60000;
+constexpr uint32_t kForeverMs = 24u * 3600u * 1000u;
+
+int modeOfProfile(const std::string& profile) {
+    if (profile == "power-saver") return 0;
+    if (profile == "balanced") return 1;
+    if (profile == "performance") return 2;
+    return -1;
+}
+
+}  // namespace
+
+HostPower::HostPower(Clock& clock, InputIdle& input, LinuxHostDevices& devices, SysfsBacklight& backlight,
+                     SysfsPowerStatus& powerStatus, HostServices services, UPowerClient* upower)
+    : clock_(clock),
+      input_(input),
+      devices_(devices),
+      backlight_(backlight),
+      powerStatus_(powerStatus),
+      services_(services),
+      upower_(upower) {}
+
+HostPower::~HostPower() { stop(); }
+
+bool HostPower::unsupportedOnce(const std::string& feature, const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (reported_.insert(feature).second) WriteLog(u"Host: %s unsupported: %s", fromUtf8(feature), fromUtf8(why));
+    return false;
+}
+
+void HostPower::start(HostPowerEvents events) {
+    {
+        std::lock_guard lock(mutex_);
+        if (running_) return;
+        events_ = std::move(events);
+        running_ = true;
+        stopping_ = false;
+        lastBacklight_ = backlight_.brightness();
+        SystemPowerStatus status;
+        if (powerStatus_.read(status)) lastAcLine_ = status.acLineStatus;
+    }
+    // The bus thread only marks what happened; the calls it leads to run on
+    // our thread (a call from inside a bus handler would wait on itself).
+    if (upower_ && upower_->available()) {
+        upower_->onChange([this] {
+            std::lock_guard lock(mutex_);
+            mainsChanged_ = true;
+            wake_.notify_one();
+        });
+    } else {
+        unsupportedOnce("power events", "UPower is not running; the power source is looked at every 2 s");
+    }
+    if (services_.logind && services_.logind->available()) {
+        services_.logind->onPrepareForSleep([this](bool starting) {
+            std::function<void(uintptr_t)> post;
+            {
+                std::lock_guard lock(mutex_);
+                post = events_.powerBroadcast;
+                // Idle starts again after a resume.
+                actedOnInput_.reset();
+                wake_.notify_one();
+            }
+            if (post) post(starting ? kPowerSuspend : kPowerResumeSuspend);
+        });
+    } else {
+        unsupportedOnce("suspend and resume events", "logind is not running");
+    }
+    if (services_.profiles && services_.profiles->available()) {
+        services_.profiles->onActiveProfileChanged([this](const std::string& profile) {
+            std::function<void(int)> follow;
+            {
+                std::lock_guard lock(mutex_);
+                // Our own change coming back is no choice of the user's.
+                if (profileWeSet_ && *profileWeSet_ == profile) return;
+                profileWeSet_.reset();
+                follow = events_.desktopChoseMode;
+            }
+            const int mode = modeOfProfile(profile);
+            if (follow && mode >= 0) follow(mode);
+        });
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+void HostPower::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return;
+        stopping_ = true;
+        wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    events_ = {};
+    if (keepAwakeFd_ >= 0) {
+        ::close(keepAwakeFd_);
+        keepAwakeFd_ = -1;
+    }
+}
+
+void HostPower::run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        uint32_t waitMs = backlight_.present() || !upower_ || !upower_->available() ? kLookEveryMs : kForeverMs;
+        if (keepAwakeFd_ >= 0) {
+            const uint32_t left = keepAwakeUntil_ - clock_.tickCount();
+            if (left > kKeepAwakeMs) releaseKeepAwake();
+            else waitMs = std::min(waitMs, left + 1);
+        }
+        lock.unlock();
+        checkIdleSleep(clock_.tickCount(), waitMs);
+        lock.lock();
+        if (stopping_) break;
+        wake_.wait_for(lock, std::chrono::milliseconds(waitMs));
+        if (stopping_) break;
+        const bool mains = mainsChanged_ || !upower_ || !upower_->available();
+        mainsChanged_ = false;
+        lock.unlock();
+        if (mains) checkMains();
+        checkBacklight();
+        lock.lock();
+    }
+}
+
+void HostPower::checkIdleSleep(uint32_t now, uint32_t& waitMs) {
+    uint32_t sleepSeconds = 0, hibernateSeconds = 0;
+    std::optional<uint32_t> acted;
+    {
+        std::lock_guard lock(mutex_);
+        sleepSeconds = sleepSeconds_;
+        hibernateSeconds = hibernateSeconds_;
+        acted = actedOnInput_;
+    }
+    if (sleepSeconds == 0 && hibernateSeconds == 0) return;
+    const uint32_t lastInput = input_.lastInputTick();
+    if (acted && *acted == lastInput) return;  // already acted on this idle stretch
+    const uint32_t idleMs = now - lastInput;
+    auto due = [&](uint32_t seconds) { return seconds != 0 && idleMs >= seconds * 1000u; };
+    const bool hibernate = due(hibernateSeconds);
+    if (!hibernate && !due(sleepSeconds)) {
+        uint32_t next = kForeverMs;
+        if (sleepSeconds) next = std::min(next, sleepSeconds * 1000u - idleMs);
+        if (hibernateSeconds) next = std::min(next, hibernateSeconds * 1000u - idleMs);
+        waitMs = std::min(waitMs, next + 1);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        actedOnInput_ = lastInput;
+    }
+    LogindClient* logind = services_.logind;
+    if (!logind || !logind->available()) {
+        unsupportedOnce("idle sleep", "logind is not running");
+        return;
+    }
+    // A program holding a sleep inhibitor (a video call, an update) wins.
+    if (logind->blockedBySleepInhibitor().value_or(false)) {
+        WriteLog(u"Host: idle sleep put off: a program holds a sleep inhibitor");
+        return;
+    }
+    const bool done = hibernate ? logind->hibernate() : logind->suspend();
+    if (!done) unsupportedOnce(hibernate ? "idle hibernate" : "idle sleep", "logind refused: " + logind->lastError());
+}
+
+void HostPower::checkMains() {
+    SystemPowerStatus status;
+    if (!powerStatus_.read(status)) return;
+    std::function<void(uintptr_t)> post;
+    {
+        std::lock_guard lock(mutex_);
+        if (lastAcLine_ && *lastAcLine_ == status.acLineStatus) return;
+        const bool first = !lastAcLine_;
+        lastAcLine_ = status.acLineStatus;
+        if (first) return;
+        post = events_.powerBroadcast;
+    }
+    if (post) post(kPowerStatusChange);
+}
+
+void HostPower::checkBacklight() {
+    if (!backlight_.present()) return;
+    const std::optional<uint32_t> now = backlight_.brightness();
+    std::function<void()> moved;
+    {
+        std::lock_guard lock(mutex_);
+        if (!now || now == lastBacklight_) return;
+        lastBacklight_ = now;
+        moved = events_.brightnessMoved;
+    }
+    if (moved) moved();
+}
+
+bool HostPower::setBacklightPercent(int percent) {
+    const uint32_t max = backlight_.maxBrightness();
+    if (!backlight_.present() || max == 0) return unsupportedOnce("backlight", "no backlight device");
+    const uint32_t value = static_cast<uint32_t>((uint64_t{max} * static_cast<uint32_t>(std::clamp(percent, 0, 100)) + 50) / 100);
+    if (!devices_.setBacklightRaw(value)) return false;
+    std::lock_guard lock(mutex_);
+    // Our own change is not a brightness key.
+    lastBacklight_ = value;
+    return true;
+}
+
+bool HostPower::setPowerProfile(const std::string& profile) {
+    PowerProfilesClient* profiles = services_.profiles;
+    if (!profiles || !profiles->available())
+        return unsupportedOnce("processor speed", "power-profiles-daemon is not running");
+    const std::optional<std::string> active = profiles->activeProfile();
+    if (active && *active == profile) return true;
+    {
+        std::lock_guard lock(mutex_);
+        profileWeSet_ = profile;
+    }
+    if (profiles->setActiveProfile(profile)) return true;
+    {
+        std::lock_guard lock(mutex_);
+        profileWeSet_.reset();
+    }
+    return unsupportedOnce("processor speed", "power-profiles-daemon refused " + profile + ": " + profiles->lastError());
+}
+
+bool HostPower::setDisplayOffSeconds(uint32_t seconds) {
+    X11DisplayPower* display = services_.display;
+    if (!display || !display->available()) return unsupportedOnce("display off time", "no X display with DPMS");
+    return display->setDisplayOffSeconds(seconds);
+}
+
+bool HostPower::setIdleSleep(uint32_t sleepSeconds, uint32_t hibernateSeconds) {
+    std::lock_guard lock(mutex_);
+    sleepSeconds_ = sleepSeconds;
+    hibernateSeconds_ = hibernateSeconds;
+    wake_.notify_one();
+    return true;
+}
+
+bool HostPower::canHibernate() {
+    LogindClient* logind = services_.logind;
+    return logind && logind->available() && logind->canHibernate().value_or(false);
+}
+
+void HostPower::keepDisplayOn() {
+    if (X11DisplayPower* display = services_.display; display && display->available()) display->keepDisplayOn();
+    LogindClient* logind = services_.logind;
+    bool take = false;
+    {
+        std::lock_guard lock(mutex_);
+        keepAwakeUntil_ = clock_.tickCount() + kKeepAwakeMs;
+        take = keepAwakeFd_ < 0;
+    }
+    // Never a bus call under our lock: the bus thread's handlers take it.
+    if (!take || !logind || !logind->available()) return;
+    const int fd = logind->inhibitIdle("a video is playing");
+    std::lock_guard lock(mutex_);
+    if (keepAwakeFd_ >= 0 || stopping_) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    keepAwakeFd_ = fd;
+    wake_.notify_one();
+}
+
+void HostPower::releaseKeepAwake() {
+    if (keepAwakeFd_ >= 0) ::close(keepAwakeFd_);
+    keepAwakeFd_ = -1;
+}
+
+void HostPower::monitorPower(bool on) { devices_.setPanelPower(on); }
+
+}  // namespace nelvo

@@ -1,0 +1,101 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/linux/linux_host_devices.h"
+#include "platform/ports/display_power.h"
+#include "platform/ports/power_actions.h"
+
+namespace nelvo {
+
+class Clock;
+class InputIdle;
+class SysfsBacklight;
+class SysfsPowerStatus;
+class UPowerClient;
+
+// What the host tells the program, each called from a thread of its own.
+struct HostPowerEvents {
+    // A power broadcast (kPowerStatusChange, kPowerSuspend, kPowerResumeSuspend).
+    std::function<void(uintptr_t event)> powerBroadcast;
+    // The user picked a power profile on the desktop: the mode that matches it
+    // (0 Power Saving, 1 Normal, 2 High Performance).
+    std::function<void(int mode)> desktopChoseMode;
+    // The backlight moved without us (the brightness keys).
+    std::function<void()> brightnessMoved;
+};
+
+// This computer's power settings and power events: the plug-in's settings
+// (backlight through logind, the power profile through power-profiles-daemon,
+// the display's timeouts through DPMS, sleep and hibernation as idle timers
+// of our own that call logind, respecting its inhibitors), keeping the
+// display awake (the screen saver reset and a logind idle inhibitor), and the
+// events the program hears about: mains plugged or pulled (UPower, else the
+// power-supply class looked at every few seconds), suspend and resume
+// (logind), a desktop profile change, the brightness keys. One thread waits
+// for the next idle deadline or event and sleeps otherwise.
+class HostPower : public PowerActions, public DisplayPower {
+public:
+    HostPower(Clock& clock, InputIdle& input, LinuxHostDevices& devices, SysfsBacklight& backlight,
+              SysfsPowerStatus& powerStatus, HostServices services, UPowerClient* upower);
+    ~HostPower() override;
+    HostPower(const HostPower&) = delete;
+    HostPower& operator=(const HostPower&) = delete;
+
+    // Starts listening; the events go to `events` until stop().
+    void start(HostPowerEvents events);
+    void stop();
+
+    bool setBacklightPercent(int percent) override;
+    bool setPowerProfile(const std::string& profile) override;
+    bool setDisplayOffSeconds(uint32_t seconds) override;
+    bool setIdleSleep(uint32_t sleepSeconds, uint32_t hibernateSeconds) override;
+    bool canHibernate() override;
+
+    void keepDisplayOn() override;
+    void monitorPower(bool on) override;
+
+private:
+    void run();
+    void checkIdleSleep(uint32_t now, uint32_t& waitMs);
+    void checkMains();
+    void checkBacklight();
+    void releaseKeepAwake();
+    bool unsupportedOnce(const std::string& feature, const std::string& why);
+
+    Clock& clock_;
+    InputIdle& input_;
+    LinuxHostDevices& devices_;
+    SysfsBacklight& backlight_;
+    SysfsPowerStatus& powerStatus_;
+    HostServices services_;
+    UPowerClient* upower_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    bool running_ = false;
+    bool stopping_ = false;
+    HostPowerEvents events_;
+
+    // Guarded by mutex_.
+    uint32_t sleepSeconds_ = 0;
+    uint32_t hibernateSeconds_ = 0;
+    // The last input the idle timers acted on: once per idle stretch.
+    std::optional<uint32_t> actedOnInput_;
+    bool mainsChanged_ = false;
+    std::optional<uint8_t> lastAcLine_;
+    std::optional<uint32_t> lastBacklight_;
+    std::optional<std::string> profileWeSet_;
+    int keepAwakeFd_ = -1;
+    uint32_t keepAwakeUntil_ = 0;
+    std::set<std::string> reported_;
+};
+
+}  // namespace nelvo

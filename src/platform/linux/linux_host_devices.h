@@ -1,0 +1,71 @@
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/linux/host_devices.h"
+#include "platform/linux/host_mapping.h"
+
+namespace nelvo {
+
+class BluezClient;
+class LogindClient;
+class NetworkManagerClient;
+class PowerProfilesClient;
+class SysfsBacklight;
+class X11DisplayPower;
+
+// The services of this session the device options use; each null when it is
+// not there (no system bus, no X display).
+struct HostServices {
+    LogindClient* logind = nullptr;
+    NetworkManagerClient* network = nullptr;
+    BluezClient* bluetooth = nullptr;
+    PowerProfilesClient* profiles = nullptr;
+    X11DisplayPower* display = nullptr;
+};
+
+// The device options on Linux, as machine.ini's [host] section maps them:
+// NetworkManager and BlueZ for the network switch, the default audio output's
+// mute (wpctl, pactl or amixer, whichever the session has), the backlight
+// through logind, external outputs through xrandr, the display's power
+// through DPMS. What a switch turned off is put back as it was. A switch the
+// session lacks or refuses is logged once ("Host: ... unsupported: why").
+class LinuxHostDevices : public HostDevices {
+public:
+    LinuxHostDevices(HostMapping mapping, HostServices services, SysfsBacklight& backlight);
+
+    bool setNetworking(bool on) override;
+    bool setAudioMuted(bool muted) override;
+    bool setPanelBacklight(bool on) override;
+    bool setExternalOutputs(bool on) override;
+    bool setPanelPower(bool on) override;
+    std::optional<int> brightnessLevel() override;
+    std::optional<HostBatteryReading> battery() override;
+    bool hasBacklight() override;
+    bool hasPowerProfiles() override;
+
+    // Sets the backlight through logind; false without one.
+    bool setBacklightRaw(uint32_t value);
+
+private:
+    bool unsupported(const std::string& feature, const std::string& why);
+    std::vector<std::string> connectedExternalOutputs();
+
+    HostMapping mapping_;
+    HostServices services_;
+    SysfsBacklight& backlight_;
+    std::mutex mutex_;
+    std::set<std::string> reported_;
+    // What the switches found before they turned something off.
+    std::optional<bool> networkingBefore_;
+    std::optional<bool> wirelessBefore_;
+    std::optional<bool> bluetoothBefore_;
+    std::optional<uint32_t> backlightBefore_;
+    std::vector<std::string> outputsTurnedOff_;
+};
+
+}  // namespace nelvo
