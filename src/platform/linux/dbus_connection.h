@@ -4,6 +4,8 @@
 // handlers. sd-bus objects are not thread-safe, so every use of the bus is
 // under one mutex; the handlers run outside it, so a handler may call methods
 // and a caller holding its own lock never waits for a handler.
+#include <systemd/sd-bus.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,10 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct sd_bus;
-struct sd_bus_error;
-struct sd_bus_message;
 
 namespace nelvo {
 
