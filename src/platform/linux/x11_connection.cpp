@@ -11,12 +11,20 @@ namespace nelvo {
 
 namespace {
 
-// X errors are reported through one handler for the whole process. Ours
-// takes those of our connections and hands every other one to the handler
-// that was there before (Qt's, or Xlib's own, which ends the program).
+// X errors and lost connections are reported through one handler each for
+// the whole process. Ours take those of our connections and hand every other
+// one to the handler that was there before (Qt's, or Xlib's own, which ends
+// the program).
 std::mutex gErrorsMutex;
 std::vector<std::pair<Display*, unsigned long>> gErrorCounts;  // our displays, their error counts
 XErrorHandler gPreviousHandler = nullptr;
+XIOErrorHandler gPreviousIoHandler = nullptr;
+
+bool isOurs(Display* display) {
+    std::lock_guard lock(gErrorsMutex);
+    return std::any_of(gErrorCounts.begin(), gErrorCounts.end(),
+                       [display](const auto& entry) { return entry.first == display; });
+}
 
 int onXError(Display* display, XErrorEvent* event) {
     {
@@ -31,9 +39,19 @@ int onXError(Display* display, XErrorEvent* event) {
     return gPreviousHandler ? gPreviousHandler(display, event) : 0;
 }
 
+// Xlib's own handler prints a line and calls exit(); for our connections the
+// exit handler (onIoError) then marks the connection lost instead.
+int onXIoError(Display* display) {
+    if (isOurs(display)) return 0;
+    return gPreviousIoHandler ? gPreviousIoHandler(display) : 0;
+}
+
 void trackErrors(Display* display) {
     static std::once_flag installed;
-    std::call_once(installed, [] { gPreviousHandler = XSetErrorHandler(onXError); });
+    std::call_once(installed, [] {
+        gPreviousHandler = XSetErrorHandler(onXError);
+        gPreviousIoHandler = XSetIOErrorHandler(onXIoError);
+    });
     std::lock_guard lock(gErrorsMutex);
     gErrorCounts.emplace_back(display, 0);
 }
@@ -57,7 +75,7 @@ unsigned long takeErrors(Display* display) {
 X11Connection::~X11Connection() { close(); }
 
 void X11Connection::onIoError(Display*, void* self) {
-    // Xlib calls exit() after its I/O error handler unless this handler is
+    // Xlib calls exit() after the I/O error handler unless this handler is
     // set; returning from it leaves the display marked as broken, and the
     // call that met the error returns a failure.
     static_cast<X11Connection*>(self)->lost_ = true;
