@@ -4,14 +4,9 @@
 #include <cstdint>
 
 #include "base/global_state.h"
+#include "platform/ports/window_messages.h"
 
 namespace nelvo {
-
-// The event codes of WM_POWERBROADCAST (its wParam) that the window handles.
-inline constexpr uintptr_t kPowerSuspend = 4;          // PBT_APMSUSPEND
-inline constexpr uintptr_t kPowerResumeSuspend = 7;    // PBT_APMRESUMESUSPEND
-inline constexpr uintptr_t kPowerResumeStandby = 8;    // PBT_APMRESUMESTANDBY
-inline constexpr uintptr_t kPowerStatusChange = 10;    // PBT_APMPOWERSTATUSCHANGE
 
 // The auto-switch setting in memory: the root value "ACDCswitch" read at
 // start-up on a full-series machine (-1 when absent), set by Apply from box

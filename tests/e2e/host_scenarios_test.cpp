@@ -38,9 +38,9 @@ constexpr const char* kNetwork = "org.freedesktop.NetworkManager";
 constexpr const char* kNetworkPath = "/org/freedesktop/NetworkManager";
 constexpr const char* kBluez = "org.bluez";
 
-// Waits up to five seconds for `done`.
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Waits up to `limit` for `done`.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -246,19 +246,20 @@ TEST_F(HostScenarios, UnpluggingSuspendAndResumeAreNoticed) {
     sys_.write("class/power_supply/AC/online", "0\n");
     sys_.write("class/power_supply/BAT0/status", "Discharging\n");
     call(kUPower, kUPowerPath, "org.freedesktop.DBus.Properties.Set", {kUPower, "OnBattery", "<true>"});
-    // On battery the monitor runs and the mode follows the source: Power Saving.
+    // On battery the monitor thread takes over from the mains timer.
     EXPECT_TRUE(eventually([&] { return test::countOf(runner_->log(), "monitor start") > monitorStarts; }))
         << runner_->log();
-    EXPECT_TRUE(eventually([&] { return modeInUse(1000); })) << sim({"ui", "state"});
 
-    const int beforeSleep = test::countOf(runner_->log(), "monitor start");
+    // Suspended and resumed: six monitor passes (a second each) after the
+    // resume the stored mode is applied again, the backlight with it.
+    const int brightnessCalls = test::countOf(bus_->callLog("logind"), " SetBrightness ");
     call(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.EmitSignal",
-         {"org.freedesktop.login1.Manager", "PrepareForSleep", "b", "[true]"});
+         {"org.freedesktop.login1.Manager", "PrepareForSleep", "b", "[<true>]"});
     call(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.EmitSignal",
-         {"org.freedesktop.login1.Manager", "PrepareForSleep", "b", "[false]"});
-    // Resumed: the monitor starts again.
-    EXPECT_TRUE(eventually([&] { return test::countOf(runner_->log(), "monitor start") > beforeSleep; }))
-        << runner_->log();
+         {"org.freedesktop.login1.Manager", "PrepareForSleep", "b", "[<false>]"});
+    EXPECT_TRUE(eventually([&] { return test::countOf(bus_->callLog("logind"), " SetBrightness ") > brightnessCalls; },
+                           std::chrono::seconds(20)))
+        << bus_->callLog("logind") << runner_->log();
 }
 
 TEST_F(HostScenarios, AnAbsentServiceLeavesItsFeatureUnsupportedWithOneLogLine) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -193,13 +194,32 @@ TEST_F(ProgramTest, TheSimpleEditionStartsFromItsOwnSeriesFiles) {
     EXPECT_EQ(countOf(calls.output, "EnableHiber"), 1) << calls.output;
 }
 
-TEST_F(ProgramTest, WithoutTheHardwareLibraryTheProgramEndsQuietly) {
-    ProgramRunner host("[platform]\nbackend=host\n");
+// On this computer without a system bus, an X display or a battery, Nelvo
+// still runs, says what it lacks, answers its window and tray commands and
+// ends cleanly; the simulated machine's commands are refused with the reason.
+TEST_F(ProgramTest, OnABareComputerTheHostBackendRunsWithWhatThereIs) {
+    TempFolder sys("bare-sys");
+    const std::string bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS") ? std::getenv("DBUS_SYSTEM_BUS_ADDRESS") : "";
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (sys.path() / "no-bus").string()).c_str(), 1);
+    ProgramRunner host("[platform]\nbackend=host\n[host]\nsysfs=" + sys.path().string() + "\n");
     pid_t pid = host.start();
-    EXPECT_EQ(host.waitExit(pid), 0);
-    std::string log = host.log();
-    EXPECT_EQ(countOf(log, "ver.dwMajorVersion = 6"), 1) << log;
-    EXPECT_EQ(countOf(log, "Series"), 0) << log;
+    const bool ready = host.waitReady();
+    if (bus.empty()) ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    else ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
+    ASSERT_TRUE(ready) << host.output() << host.log();
+    EXPECT_EQ(host.sim({"ui", "click", "1002"}).exitCode, 0);
+    CommandResult simulated = host.sim({"ec", "writes"});
+    EXPECT_NE(simulated.exitCode, 0);
+    EXPECT_NE(simulated.output.find("backend=host"), std::string::npos) << simulated.output;
+    EXPECT_EQ(host.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(host.waitExit(pid), 0) << host.output();
+    const std::string log = host.log();
+    EXPECT_EQ(countOf(log, "Series 12"), 1) << log;
+    EXPECT_EQ(countOf(log, "Host: system bus no, logind no, UPower no, power profiles no, NetworkManager no, BlueZ no"), 1)
+        << log;
+    // Each missing facility is named once, however often it was asked for.
+    EXPECT_EQ(countOf(log, "Host: processor speed unsupported"), 1) << log;
+    EXPECT_EQ(countOf(log, "WMI Release"), 1) << log;
 }
 
 // The simulated machine keeps its registers and the program's calls across

@@ -48,6 +48,7 @@ protected:
         ASSERT_TRUE(loadPowerPlugin(programFile(file).c_str()));
         ASSERT_EQ(bindPowerPlugin(), 0);
         power.actions.clear();
+        env.calls.clear();
     }
     void TearDown() override {
         unloadPowerPlugin();

@@ -54,6 +54,15 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
 HostBackend::~HostBackend() { stopEvents(); }
 
 void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> desktopChoseMode) {
+    // What this session offers, once, for whoever wonders why a switch does
+    // nothing (here, once the log has its clock).
+    const std::string line = std::string("Host: system bus ") + (systemBus ? "yes" : "no") + ", logind " +
+                             presence(logind) + ", UPower " + presence(upower) + ", power profiles " +
+                             presence(profiles) + ", NetworkManager " + presence(network) + ", BlueZ " +
+                             presence(bluetooth) + ", X idle " + (sessionIdle.available() ? "yes" : "no") +
+                             ", DPMS " + (display.available() ? "yes" : "no") + ", backlight " +
+                             (backlight.present() ? backlight.deviceName() : std::string("none"));
+    WriteLog(u"%s", fromUtf8(line));
     HostPowerEvents events;
     WindowHost* w = &window;
     events.powerBroadcast = [w](uintptr_t event) { w->postMessage({WM_POWERBROADCAST, event, 0}); };
@@ -76,14 +85,6 @@ std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const Ho
     p.displayPower = &b->power;
     p.powerActions = &b->power;
     p.shell = &b->shell;
-    // What this session offers, once, for whoever wonders why a switch does nothing.
-    const std::string line = std::string("Host: system bus ") + (b->systemBus ? "yes" : "no") + ", logind " +
-                             presence(b->logind) + ", UPower " + presence(b->upower) + ", power profiles " +
-                             presence(b->profiles) + ", NetworkManager " + presence(b->network) + ", BlueZ " +
-                             presence(b->bluetooth) + ", X idle " + (b->sessionIdle.available() ? "yes" : "no") +
-                             ", DPMS " + (b->display.available() ? "yes" : "no") + ", backlight " +
-                             (b->backlight.present() ? b->backlight.deviceName() : std::string("none"));
-    WriteLog(u"%s", fromUtf8(line));
     return b;
 }
 

@@ -24,6 +24,12 @@ enum : uint32_t {
 
 inline constexpr uintptr_t SC_CLOSE = 0xF060;
 
+// The event codes of WM_POWERBROADCAST (its wParam) that the window handles.
+inline constexpr uintptr_t kPowerSuspend = 4;        // PBT_APMSUSPEND
+inline constexpr uintptr_t kPowerResumeSuspend = 7;  // PBT_APMRESUMESUSPEND
+inline constexpr uintptr_t kPowerResumeStandby = 8;  // PBT_APMRESUMESTANDBY
+inline constexpr uintptr_t kPowerStatusChange = 10;  // PBT_APMPOWERSTATUSCHANGE
+
 struct WindowMessage {
     uint32_t message = 0;
     uintptr_t wParam = 0;
