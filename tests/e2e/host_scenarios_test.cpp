@@ -180,7 +180,7 @@ TEST_F(HostScenarios, StartsOnThisComputerSaysWhatItFoundAndRefusesSimulatorComm
     startServices();
     startNelvo();
     EXPECT_THAT(runner_->log(), HasSubstr("Host: system bus yes, logind yes, UPower yes, power profiles yes, "
-                                          "NetworkManager yes, BlueZ yes, X idle no, DPMS no, backlight acpi_video0"));
+                                          "NetworkManager yes, BlueZ yes, input idleness no, DPMS no, backlight acpi_video0"));
     // The battery is the tree's: 80 %, charging.
     EXPECT_THAT(sim({"ui", "state"}), HasSubstr("80%"));
     CommandResult simulated = runner_->sim({"ac", "offline"});

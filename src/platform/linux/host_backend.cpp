@@ -1,5 +1,6 @@
 #include "platform/linux/host_backend.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "base/wide_text.h"
@@ -11,6 +12,12 @@
 namespace nelvo {
 
 namespace {
+
+bool waylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return (display && *display) || (type && std::string(type) == "wayland");
+}
 
 template <class Client>
 std::unique_ptr<Client> clientOn(DbusConnection* bus) {
@@ -45,8 +52,10 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       profiles(clientOn<PowerProfilesClient>(systemBus.get())),
       network(clientOn<NetworkManagerClient>(systemBus.get())),
       bluetooth(clientOn<BluezClient>(systemBus.get())),
+      sessionBus(DbusConnection::openSession()),
+      desktopIdle(clientOn<DesktopIdleMonitor>(sessionBus.get())),
       sessionIdle(clock),
-      input(clock, &sessionIdle),
+      input(clock, &sessionIdle, desktopIdle.get(), waylandSession()),
       devices(mapping, servicesOf(*this), backlight),
       machine(devices, input),
       power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()) {}
@@ -59,7 +68,7 @@ void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> 
     const std::string line = std::string("Host: system bus ") + (systemBus ? "yes" : "no") + ", logind " +
                              presence(logind) + ", UPower " + presence(upower) + ", power profiles " +
                              presence(profiles) + ", NetworkManager " + presence(network) + ", BlueZ " +
-                             presence(bluetooth) + ", X idle " + (sessionIdle.available() ? "yes" : "no") +
+                             presence(bluetooth) + ", input idleness " + (input.known() ? "yes" : "no") +
                              ", DPMS " + (display.available() ? "yes" : "no") + ", backlight " +
                              (backlight.present() ? backlight.deviceName() : std::string("none"));
     WriteLog(u"%s", fromUtf8(line));

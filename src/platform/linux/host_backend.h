@@ -7,6 +7,7 @@
 
 #include "platform/linux/bluez_client.h"
 #include "platform/linux/dbus_connection.h"
+#include "platform/linux/desktop_idle_monitor.h"
 #include "platform/linux/host_input_idle.h"
 #include "platform/linux/host_machine.h"
 #include "platform/linux/host_mapping.h"
@@ -55,6 +56,8 @@ struct HostBackend {
     std::unique_ptr<PowerProfilesClient> profiles;
     std::unique_ptr<NetworkManagerClient> network;
     std::unique_ptr<BluezClient> bluetooth;
+    std::unique_ptr<DbusConnection> sessionBus;
+    std::unique_ptr<DesktopIdleMonitor> desktopIdle;
     XssInputIdle sessionIdle;
     X11DisplayPower display;
     HostInputIdle input;

@@ -1,19 +1,33 @@
 #include "platform/linux/host_input_idle.h"
 
+#include <optional>
+
 #include "base/write_log.h"
+#include "platform/linux/desktop_idle_monitor.h"
 #include "platform/linux/xss_input_idle.h"
 #include "platform/ports/clock.h"
 
 namespace nelvo {
 
-HostInputIdle::HostInputIdle(Clock& clock, XssInputIdle* session) : clock_(clock), session_(session) {}
+HostInputIdle::HostInputIdle(Clock& clock, XssInputIdle* x11, DesktopIdleMonitor* desktop, bool wayland)
+    : clock_(clock), x11_(x11), desktop_(desktop), wayland_(wayland) {}
 
 uint32_t HostInputIdle::lastInputTick() {
-    if (session_ && session_->available()) return session_->lastInputTick();
-    if (!reported_.exchange(true)) {
-        WriteLog(u"Host: keyboard idleness unsupported: no X screen-saver extension; the idle panel cut-off stays off");
+    const uint32_t now = clock_.tickCount();
+    if (!wayland_ && x11_ && x11_->available()) return x11_->lastInputTick();
+    if (desktop_) {
+        if (const std::optional<uint64_t> idle = desktop_->idleMs()) return now - static_cast<uint32_t>(*idle);
     }
-    return clock_.tickCount();
+    if (!reported_.exchange(true)) {
+        WriteLog(u"Host: keyboard idleness unsupported: neither the X screen saver nor the desktop's idle monitor "
+                 u"answers; the idle panel cut-off stays off");
+    }
+    return now;
+}
+
+bool HostInputIdle::known() {
+    if (!wayland_ && x11_ && x11_->available()) return true;
+    return desktop_ && desktop_->available();
 }
 
 }  // namespace nelvo

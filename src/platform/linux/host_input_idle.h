@@ -6,20 +6,27 @@
 namespace nelvo {
 
 class Clock;
+class DesktopIdleMonitor;
 class XssInputIdle;
 
-// The session's keyboard and pointer idleness (the X screen-saver extension).
-// Without it the last input counts as "now" on every call: the idle panel
-// cut-off then never fires, where a panel cut that no key could bring back
-// would be far worse. That is logged once.
+// The session's keyboard and pointer idleness: the X screen-saver extension
+// in an X session, the desktop's idle monitor on Wayland (where the X server,
+// if any, sees only its own clients' input and would call a typing user
+// idle). Without either the last input counts as "now" on every call: the
+// idle panel cut-off then never fires, where a panel cut that no key could
+// bring back would be far worse. That is logged once.
 class HostInputIdle : public InputIdle {
 public:
-    HostInputIdle(Clock& clock, XssInputIdle* session);
+    HostInputIdle(Clock& clock, XssInputIdle* x11, DesktopIdleMonitor* desktop, bool wayland);
     uint32_t lastInputTick() override;
+    // Whether some source tells real idleness.
+    bool known();
 
 private:
     Clock& clock_;
-    XssInputIdle* session_;
+    XssInputIdle* x11_;
+    DesktopIdleMonitor* desktop_;
+    bool wayland_;
     std::atomic<bool> reported_{false};
 };
 
