@@ -116,7 +116,7 @@ bool CTamberDlg::OnInitDialog() {
     createEventQueue();
 
     // 8. The machine's series decides the edition and the option files.
-    globalState.SeriesNumber = wmi->GetLong32(4096, 0);
+    globalState.SeriesNumber = wmi->GetLong32(kSeriesRequest, 0);
     globalState.SimpleSeries = globalState.SeriesNumber <= 9 ? 1 : 0;
     buildOptionsFileNames();
 

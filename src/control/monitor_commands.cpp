@@ -59,8 +59,8 @@ void addMonitorCommands(CommandRegistry& commands, SimProcesses& processes, SimM
                                       std::to_string(*value)});
         };
     };
-    commands.add("battery current", setWord("battery current", SimBatteryDevices::kChargingCurrentRegister), "N");
-    commands.add("battery remaining", setWord("battery remaining", SimBatteryDevices::kRemainingCapacityRegister),
+    commands.add("battery current", setWord("battery current", kChargingCurrentRegister), "N");
+    commands.add("battery remaining", setWord("battery remaining", kRemainingCapacityRegister),
                  "N");
 }
 

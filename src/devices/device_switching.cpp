@@ -8,6 +8,7 @@
 #include "devices/panel_cut_arming.h"
 #include "hardware/vesk_io.h"
 #include "platform/ports/clock.h"
+#include "platform/ports/controller_registers.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 
@@ -25,8 +26,6 @@ constexpr unsigned kLanBit = 0x02;
 constexpr unsigned kVidBit = 0x01;
 // LAN01 waits this much longer than LANall before the network comes back.
 constexpr uint32_t kLan01ExtraWaitMs = 2000;
-// The WMI method that takes the network interfaces down (0) and up (1).
-constexpr int kLanWmiMethod = 2;
 
 // Shows the busy cursor for the life of the object.
 class WaitCursor {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ports/controller_registers.h"
 // The battery as the battery class driver and the embedded controller report it.
 #include <cstdint>
 
@@ -20,14 +21,6 @@ struct BatteryRecord {
 };
 inline constexpr int32_t kCapacityUnitRelative = 1;
 inline constexpr int32_t kCapacityUnitAbsolute = 2;
-
-// Embedded-controller battery registers (words unless said otherwise).
-inline constexpr unsigned kDesignCapacityRegister = 1026;
-inline constexpr unsigned kFullChargeCapacityRegister = 1028;
-inline constexpr unsigned kBatteryStartupByteRegister = 1033;  // a byte
-inline constexpr unsigned kChargingCurrentRegister = 1076;
-inline constexpr unsigned kRemainingCapacityRegister = 1078;
-inline constexpr unsigned kBatteryWearRegister = 1190;
 
 // The idle wait KBsec1 becomes when the start-up battery byte is this or less.
 inline constexpr uint32_t kShortIdleBatteryByte = 28;

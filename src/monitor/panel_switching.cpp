@@ -2,6 +2,7 @@
 
 #include "base/global_state.h"
 #include "hardware/vesk_io.h"
+#include "platform/ports/controller_registers.h"
 #include "platform/ports/display_power.h"
 #include "platform/ports/platform.h"
 

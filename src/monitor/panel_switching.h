@@ -4,9 +4,6 @@
 
 namespace nelvo {
 
-// The WMI request that switches the panel: argument 0 off, 1 on.
-inline constexpr int kPanelWmiRequest = 4352;
-
 // Off: GetLong32(4352, 0); on: GetLong32(4352, 1). On a series-1 machine
 // below Windows 6.2 the monitors are also asked to follow (SC_MONITORPOWER
 // off or on). Results are ignored: the caller's flags record the request.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/ports/controller_registers.h"
+
 namespace nelvo {
 
 namespace {
@@ -20,21 +22,9 @@ constexpr uint8_t kLvdsBit = 0x08;
 constexpr uint8_t kHideBrightnessRowBit = 0x40;
 constexpr uint8_t kHideCpuRowBit = 0x80;
 
-// The battery registers every series shares.
-constexpr uint32_t kDesignCapacity = 1026;
-constexpr uint32_t kFullCapacity = 1028;
-constexpr uint32_t kBatteryByte = 1033;
-constexpr uint32_t kChargingCurrent = 1076;
-constexpr uint32_t kRemainingCapacity = 1078;
-constexpr uint32_t kWearCount = 1190;
 // The battery byte: at or below 28 the program shortens the idle cut-off.
 constexpr uint8_t kBatteryByteNormal = 60;
 constexpr uint8_t kBatteryByteNearlyEmpty = 20;
-
-// The WMI requests the program makes.
-constexpr int kSeriesRequest = 4096;
-constexpr int kPanelRequest = 4352;
-constexpr int kNetworkMethod = 2;
 
 // The hardware event that says the brightness keys were used.
 constexpr uintptr_t kBrightnessEvent = uintptr_t{1} << 16;
@@ -54,7 +44,7 @@ void HostMachine::release() {}
 
 uint32_t HostMachine::getLong32(int request, int argument) {
     if (request == kSeriesRequest) return kSeries;
-    if (request == kPanelRequest) {
+    if (request == kPanelWmiRequest) {
         std::lock_guard actions(actionMutex_);
         devices_.setPanelPower(argument != 0);
     }
@@ -62,32 +52,41 @@ uint32_t HostMachine::getLong32(int request, int argument) {
 }
 
 void HostMachine::setLong(int first, int second) {
-    if (first != kNetworkMethod) return;
+    if (first != kLanWmiMethod) return;
     std::lock_guard actions(actionMutex_);
     devices_.setNetworking(second != 0);
 }
 
+namespace {
+
+// The battery word a register holds, nullopt for a register that is none.
+std::optional<uint32_t> batteryWord(const HostBatteryReading& b, uint32_t reg) {
+    switch (reg) {
+    case kDesignCapacityRegister: return b.designCapacity;
+    case kFullChargeCapacityRegister: return b.fullCapacity;
+    case kChargingCurrentRegister: return b.chargingPower;
+    case kRemainingCapacityRegister: return b.remainingCapacity;
+    case kBatteryWearRegister: return b.wearCount;
+    default: return std::nullopt;
+    }
+}
+
+bool isBatteryWord(uint32_t reg) { return batteryWord(HostBatteryReading{}, reg).has_value(); }
+
+}  // namespace
+
 uint32_t HostMachine::readByte(uint32_t reg) {
-    auto word = [](uint32_t value, bool high) { return (high ? value >> 8 : value) & 0xFFu; };
-    const bool high = reg == kDesignCapacity + 1 || reg == kFullCapacity + 1 || reg == kChargingCurrent + 1 ||
-                      reg == kRemainingCapacity + 1 || reg == kWearCount + 1;
-    const uint32_t base = high ? reg - 1 : reg;
-    switch (base) {
-    case kDesignCapacity:
-    case kFullCapacity:
-    case kChargingCurrent:
-    case kRemainingCapacity:
-    case kWearCount: {
+    // A word's high byte stands in the register after it.
+    const bool high = !isBatteryWord(reg) && isBatteryWord(reg - 1);
+    const uint32_t word = high ? reg - 1 : reg;
+    if (isBatteryWord(word)) {
         const std::optional<HostBatteryReading> b = devices_.battery();
         if (!b) return 0;
-        const uint32_t value = base == kDesignCapacity     ? b->designCapacity
-                               : base == kFullCapacity     ? b->fullCapacity
-                               : base == kChargingCurrent  ? b->chargingPower
-                               : base == kRemainingCapacity ? b->remainingCapacity
-                                                           : b->wearCount;
-        return word(std::min<uint32_t>(value, 0xFFFF), high);
+        const uint32_t value = std::min<uint32_t>(*batteryWord(*b, word), 0xFFFF);
+        return (high ? value >> 8 : value) & 0xFFu;
     }
-    case kBatteryByte: {
+    switch (reg) {
+    case kBatteryStartupByteRegister: {
         const std::optional<HostBatteryReading> b = devices_.battery();
         return b && b->nearlyEmpty ? kBatteryByteNearlyEmpty : kBatteryByteNormal;
     }

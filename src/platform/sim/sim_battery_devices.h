@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ports/battery_devices.h"
+#include "platform/ports/controller_registers.h"
 
 namespace nelvo {
 
@@ -15,8 +16,6 @@ class SimMachine;
 // negative while the machine runs on battery.
 class SimBatteryDevices : public BatteryDevices {
 public:
-    static constexpr unsigned kChargingCurrentRegister = 1076;
-    static constexpr unsigned kRemainingCapacityRegister = 1078;
     static constexpr uint32_t kControllerUnit = 10;
     static constexpr uint32_t kVoltage = 11100;  // mV
 

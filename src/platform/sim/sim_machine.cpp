@@ -9,18 +9,13 @@
 
 #include "base/file_io.h"
 #include "platform/ports/clock.h"
+#include "platform/ports/controller_registers.h"
 #include "platform/sim/machine_state.h"
 
 namespace nelvo {
 
 namespace {
 constexpr uint32_t kRegisterCount = 0x10000;
-constexpr int kSeriesRequest = 4096;
-// The controller's full-charge capacity, remaining capacity and charging
-// current (words).
-constexpr uint32_t kFullCapacityRegister = 1028;
-constexpr uint32_t kRemainingRegister = 1078;
-constexpr uint32_t kChargingCurrentRegister = 1076;
 
 uint8_t batteryFlagFor(int percent, bool charging) {
     uint8_t flag = 0;
@@ -260,8 +255,8 @@ bool SimMachine::queryInputCounters(int handle, uint32_t& first, uint32_t& secon
 
 void SimMachine::advanceBattery() {
     if (!drain_.advance(clock_.tickCount(), battery_)) return;
-    uint32_t full = readWord(kFullCapacityRegister);
-    if (battery_.percent) putWord(kRemainingRegister, full * static_cast<uint32_t>(*battery_.percent) / 100);
+    uint32_t full = readWord(kFullChargeCapacityRegister);
+    if (battery_.percent) putWord(kRemainingCapacityRegister, full * static_cast<uint32_t>(*battery_.percent) / 100);
     // A completed charge draws no more current.
     if (!battery_.charging) putWord(kChargingCurrentRegister, 0);
 }
@@ -285,7 +280,7 @@ void SimMachine::followCharger(AcLine ac) {
         battery_.charging = true;
         // A charger at half the full-charge capacity fills the battery in about two hours.
         if (readWord(kChargingCurrentRegister) == 0)
-            putWord(kChargingCurrentRegister, readWord(kFullCapacityRegister) / 2);
+            putWord(kChargingCurrentRegister, readWord(kFullChargeCapacityRegister) / 2);
     }
 }
 
