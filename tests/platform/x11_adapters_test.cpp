@@ -2,6 +2,7 @@
 // not installed or does not start.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,19 +44,29 @@ class PrivateXServer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
-        for (int n = 199; n >= 150 && display_.empty(); --n) {
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                display_ = ":" + std::to_string(n);
-        }
-        if (display_.empty()) GTEST_SKIP() << "no free display number";
-        const char* argv[] = {"Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
+        // Xvfb takes the first free display number itself and writes it to
+        // the pipe (-displayfd): tests running at once never share a server.
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) GTEST_SKIP() << "no pipe";
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
         const int spawned =
             posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        std::string number;
+        if (spawned == 0) {
+            pollfd ready{pipeFds[0], POLLIN, 0};
+            char c = 0;
+            while (::poll(&ready, 1, 5000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+        }
+        ::close(pipeFds[0]);
         if (spawned != 0) GTEST_SKIP() << "Xvfb did not start";
+        if (number.empty()) GTEST_SKIP() << "Xvfb found no free display number";
+        display_ = ":" + number;
         const char* previous = std::getenv("DISPLAY");
         if (previous) previousDisplay_ = previous;
         ::setenv("DISPLAY", display_.c_str(), 1);
@@ -118,7 +129,9 @@ TEST_F(XssInputIdleTest, LostServerKeepsTheLastKnownInput) {
 
 TEST_F(XssInputIdleTest, WithoutAServerInputIsAtConstruction) {
     stopServer();
-    ::setenv("DISPLAY", display_.c_str(), 1);  // a display that does not answer
+    // A display no server answers on (not the one just freed: a test running
+    // at the same time may take that number).
+    ::setenv("DISPLAY", ":59999", 1);
     XssInputIdle idle(clock_);
     clock_.advance(60000);
     EXPECT_FALSE(idle.available());
