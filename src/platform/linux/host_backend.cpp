@@ -60,7 +60,14 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       machine(devices, input),
       power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()) {}
 
-HostBackend::~HostBackend() { stopEvents(); }
+HostBackend::~HostBackend() {
+    stopEvents();
+    // The buses' threads end first: their handlers point into HostPower,
+    // which goes before the connections would as members. Nothing calls a
+    // client after this.
+    sessionBus.reset();
+    systemBus.reset();
+}
 
 void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> desktopChoseMode) {
     // What this session offers, once, for whoever wonders why a switch does

@@ -47,7 +47,11 @@ HostPower::HostPower(Clock& clock, InputIdle& input, LinuxHostDevices& devices, 
       services_(services),
       upower_(upower) {}
 
-HostPower::~HostPower() { stop(); }
+HostPower::~HostPower() {
+    stop();
+    // An inhibitor taken while no thread ran.
+    if (keepAwakeFd_ >= 0) ::close(keepAwakeFd_);
+}
 
 bool HostPower::unsupportedOnce(const std::string& feature, const std::string& why) {
     std::lock_guard lock(mutex_);
@@ -68,7 +72,8 @@ void HostPower::start(HostPowerEvents events) {
     }
     // The bus thread only marks what happened; the calls it leads to run on
     // our thread (a call from inside a bus handler would wait on itself).
-    if (upower_ && upower_->available()) {
+    pollMains_ = !upower_ || !upower_->available();
+    if (!pollMains_) {
         upower_->onChange([this] {
             std::lock_guard lock(mutex_);
             mainsChanged_ = true;
@@ -129,7 +134,7 @@ void HostPower::stop() {
 void HostPower::run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        uint32_t waitMs = backlight_.present() || !upower_ || !upower_->available() ? kLookEveryMs : kForeverMs;
+        uint32_t waitMs = backlight_.present() || pollMains_ ? kLookEveryMs : kForeverMs;
         if (keepAwakeFd_ >= 0) {
             const uint32_t left = keepAwakeUntil_ - clock_.tickCount();
             if (left > kKeepAwakeMs) releaseKeepAwake();
@@ -141,7 +146,7 @@ void HostPower::run() {
         if (stopping_) break;
         wake_.wait_for(lock, std::chrono::milliseconds(waitMs));
         if (stopping_) break;
-        const bool mains = mainsChanged_ || !upower_ || !upower_->available();
+        const bool mains = mainsChanged_ || pollMains_;
         mainsChanged_ = false;
         lock.unlock();
         if (mains) checkMains();

@@ -84,6 +84,8 @@ private:
     bool stopping_ = false;
     HostPowerEvents events_;
 
+    // Without UPower the mains line is looked at on every wake; set at start.
+    bool pollMains_ = false;
     // Guarded by mutex_.
     uint32_t sleepSeconds_ = 0;
     uint32_t hibernateSeconds_ = 0;
