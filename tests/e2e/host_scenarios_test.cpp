@@ -164,6 +164,13 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return result.output;
     }
+    // The value of logind's last SetBrightness call, -1 without one.
+    int lastBrightness() {
+        const std::string log = bus_->callLog("logind");
+        const std::string call = " SetBrightness \"backlight\" \"acpi_video0\" ";
+        const size_t at = log.rfind(call);
+        return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + call.size());
+    }
     bool modeInUse(int button) {
         return sim({"ui", "state"}).find("\n" + std::to_string(button) + " modebutton visible=1 enabled=1 inuse=1") !=
                std::string::npos;
@@ -210,6 +217,7 @@ TEST_F(HostScenarios, DeviceOptionsSwitchTheComputersDevicesAndExitPutsThemBack)
     startNelvo();
     sim({"ui", "click", "1040"});  // LAN/WLAN/HDMI/Bluetooth off
     sim({"ui", "click", "1038"});  // audio off
+    sim({"ui", "click", "1036"});  // LCD panel off
     sim({"ui", "click", "1050"});  // Apply
     EXPECT_TRUE(eventually([&] {
         return property(kNetwork, kNetworkPath, kNetwork, "NetworkingEnabled").find("false") != std::string::npos;
@@ -219,6 +227,8 @@ TEST_F(HostScenarios, DeviceOptionsSwitchTheComputersDevicesAndExitPutsThemBack)
     EXPECT_THAT(actions(), HasSubstr("wpctl set-mute @DEFAULT_AUDIO_SINK@ 1"));
     EXPECT_THAT(actions(), HasSubstr("xrandr --output HDMI-1 --off"));
     EXPECT_THAT(actions(), ::testing::Not(HasSubstr("eDP-1")));
+    // The panel stays dark although Apply hands the mode's brightness over after the devices.
+    EXPECT_EQ(lastBrightness(), 0) << bus_->callLog("logind");
 
     sim({"quit"});
     EXPECT_EQ(runner_->waitExit(pid_), 0) << runner_->output();
@@ -227,6 +237,8 @@ TEST_F(HostScenarios, DeviceOptionsSwitchTheComputersDevicesAndExitPutsThemBack)
     EXPECT_THAT(property(kBluez, "/org/bluez/hci0", "org.bluez.Adapter1", "Powered"), HasSubstr("true"));
     EXPECT_THAT(actions(), HasSubstr("wpctl set-mute @DEFAULT_AUDIO_SINK@ 0"));
     EXPECT_THAT(actions(), HasSubstr("xrandr --output HDMI-1 --auto"));
+    // Back at the mode's brightness (Normal, level 5).
+    EXPECT_EQ(lastBrightness(), 74) << bus_->callLog("logind");
 }
 
 TEST_F(HostScenarios, AProfilePickedOnTheDesktopMovesTheStoredMode) {

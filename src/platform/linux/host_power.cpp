@@ -227,7 +227,7 @@ bool HostPower::setBacklightPercent(int percent) {
     const uint32_t max = backlight_.maxBrightness();
     if (!backlight_.present() || max == 0) return unsupportedOnce("backlight", "no backlight device");
     const uint32_t value = static_cast<uint32_t>((uint64_t{max} * static_cast<uint32_t>(std::clamp(percent, 0, 100)) + 50) / 100);
-    if (!devices_.setBacklightRaw(value)) return false;
+    if (!devices_.setBacklight(value)) return false;
     std::lock_guard lock(mutex_);
     // Our own change is not a brightness key.
     lastBacklight_ = value;

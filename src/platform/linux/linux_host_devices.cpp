@@ -95,15 +95,31 @@ bool LinuxHostDevices::setBacklightRaw(uint32_t value) {
     return unsupported("backlight", "logind refused: " + logind->lastError());
 }
 
+bool LinuxHostDevices::setBacklight(uint32_t value) {
+    {
+        std::lock_guard lock(backlightMutex_);
+        if (backlightBefore_) {
+            backlightBefore_ = value;
+            return true;
+        }
+    }
+    return setBacklightRaw(value);
+}
+
 bool LinuxHostDevices::setPanelBacklight(bool on) {
     if (!mapping_.lcdBacklight) return false;
-    if (!on) {
-        backlightBefore_ = backlight_.brightness();
-        return setBacklightRaw(0);
+    std::optional<uint32_t> restore;
+    {
+        std::lock_guard lock(backlightMutex_);
+        if (!on) {
+            if (!backlightBefore_) backlightBefore_ = backlight_.brightness().value_or(backlight_.maxBrightness());
+        } else {
+            restore = backlightBefore_;
+            backlightBefore_.reset();
+        }
     }
-    const uint32_t value = backlightBefore_.value_or(backlight_.maxBrightness());
-    backlightBefore_.reset();
-    return setBacklightRaw(value);
+    if (!on) return setBacklightRaw(0);
+    return setBacklightRaw(restore.value_or(backlight_.maxBrightness()));
 }
 
 std::vector<std::string> LinuxHostDevices::connectedExternalOutputs() {

@@ -48,11 +48,14 @@ public:
     bool hasBacklight() override;
     bool hasPowerProfiles() override;
 
-    // Sets the backlight through logind; false without one.
-    bool setBacklightRaw(uint32_t value);
+    // Sets the backlight through logind (a mode's brightness); false without
+    // one. While the LCD panel option keeps it dark, the value is only kept
+    // for when the panel comes back.
+    bool setBacklight(uint32_t value);
 
 private:
     bool unsupported(const std::string& feature, const std::string& why);
+    bool setBacklightRaw(uint32_t value);
     std::vector<std::string> connectedExternalOutputs();
 
     HostMapping mapping_;
@@ -64,7 +67,9 @@ private:
     std::optional<bool> networkingBefore_;
     std::optional<bool> wirelessBefore_;
     std::optional<bool> bluetoothBefore_;
+    // Set while the LCD panel option keeps the backlight dark: where it goes back to.
     std::optional<uint32_t> backlightBefore_;
+    std::mutex backlightMutex_;
     std::vector<std::string> outputsTurnedOff_;
 };
 
