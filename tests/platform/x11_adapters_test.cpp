@@ -43,9 +43,11 @@ class PrivateXServer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
-        for (int n = 199; n >= 150 && display_.empty(); --n) {
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                display_ = ":" + std::to_string(n);
+        // Below the numbers the real-tray test takes (199 down to 150).
+        for (int n = 149; n >= 100 && display_.empty(); --n) {
+            const std::string number = std::to_string(n);
+            if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock"))
+                display_ = ":" + number;
         }
         if (display_.empty()) GTEST_SKIP() << "no free display number";
         const char* argv[] = {"Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
@@ -60,13 +62,20 @@ protected:
         if (previous) previousDisplay_ = previous;
         ::setenv("DISPLAY", display_.c_str(), 1);
         const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-        if (!fs::exists(socket)) GTEST_SKIP() << "Xvfb did not open " << socket;
+        for (int i = 0; i < 100 && !fs::exists(socket) && serverRuns(); ++i) std::this_thread::sleep_for(50ms);
+        // Another server that took the number first is not ours to use.
+        if (!serverRuns() || !fs::exists(socket)) GTEST_SKIP() << "Xvfb did not open " << socket;
     }
     void TearDown() override {
         stopServer();
         if (previousDisplay_) ::setenv("DISPLAY", previousDisplay_->c_str(), 1);
         else ::unsetenv("DISPLAY");
+    }
+    bool serverRuns() {
+        if (server_ <= 0) return false;
+        if (::waitpid(server_, nullptr, WNOHANG) == 0) return true;
+        server_ = 0;
+        return false;
     }
     void stopServer() {
         if (server_ <= 0) return;
