@@ -111,6 +111,26 @@ TEST_F(XssInputIdleTest, IdleGrowsWithoutInputAndResetsAfterPointerMovement) {
     EXPECT_LT(*idle.idleMs(), 300u);
 }
 
+// Keeping the display on resets the server's idle time; that is no input of
+// the user's, or a panel switched off for idleness would come on again.
+TEST_F(XssInputIdleTest, KeepingTheDisplayOnIsNoInput) {
+    XssInputIdle idle(clock_);
+    X11DisplayPower power;
+    ASSERT_TRUE(idle.available());
+    std::this_thread::sleep_for(300ms);
+    const uint32_t before = *idle.idleMs();
+    power.keepDisplayOn();
+    std::this_thread::sleep_for(100ms);
+    power.keepDisplayOn();
+    EXPECT_GE(*idle.idleMs(), before + 100);
+    std::this_thread::sleep_for(100ms);  // a person's input is not within milliseconds of it
+    if (!xdotool("mousemove 10 20")) GTEST_SKIP() << "xdotool is not installed or cannot reach the display";
+    EXPECT_LT(*idle.idleMs(), 100u);
+    std::this_thread::sleep_for(200ms);
+    power.monitorPower(true);  // the panel back on after that input
+    EXPECT_GE(*idle.idleMs(), 200u);
+}
+
 // The server going away must neither end the program (Xlib's default) nor
 // look like fresh input: the last tick known stays.
 TEST_F(XssInputIdleTest, LostServerKeepsTheLastKnownInput) {

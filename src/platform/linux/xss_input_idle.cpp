@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include "platform/linux/screen_saver_resets.h"
+
 namespace nelvo {
 
 XssInputIdle::XssInputIdle(Clock& clock) : clock_(clock), lastInputTick_(clock.tickCount()) {}
@@ -20,7 +22,7 @@ std::optional<uint32_t> XssInputIdle::queryIdleMs() {
     if (!info) return std::nullopt;
     std::optional<uint32_t> idle;
     if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) && !connection_.lost()) {
-        idle = static_cast<uint32_t>(info->idle);
+        idle = idleWithoutOwnResets(static_cast<uint32_t>(info->idle));
     }
     XFree(info);
     return idle;
