@@ -2,31 +2,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
-#include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "platform/linux/screen_saver_resets.h"
+#include "platform/linux/screen_saver_idle.h"
 
 namespace nelvo {
 
 namespace {
 
 constexpr uint32_t kMaxTimeoutSeconds = 65535;
-
-// The server's idle time now, as it reports it; nullopt without the
-// screen-saver extension.
-std::optional<uint32_t> serverIdleMs(Display* display) {
-    int eventBase = 0, errorBase = 0;
-    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) return std::nullopt;
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (!info) return std::nullopt;
-    std::optional<uint32_t> idle;
-    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) idle = static_cast<uint32_t>(info->idle);
-    XFree(info);
-    return idle;
-}
 
 // The idle time without our own resets, read before anything that may count as input.
 std::optional<uint32_t> userIdleMs(Display* display) {

@@ -20,7 +20,7 @@ public:
     // True when the server has the DPMS extension.
     bool available();
     // Resets the server's screen-saver timer (XResetScreenSaver). The server
-    // counts that as input; XssInputIdle does not (see screen_saver_resets.h).
+    // counts that as input; XssInputIdle does not (see screen_saver_idle.h).
     void keepDisplayOn() override;
     // Forces the monitors off, or on again (DPMS is enabled first: a forced
     // level needs it). Switching on also resets the screen-saver timer, so
