@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "platform/linux/proc_process_list.h"
 
 namespace {
@@ -72,6 +73,24 @@ BENCHMARK(BM_ScanFakeProc300)->Unit(benchmark::kMicrosecond);
 
 void BM_ScanRealProc(benchmark::State& state) { scan(state, "/proc"); }
 BENCHMARK(BM_ScanRealProc)->Unit(benchmark::kMicrosecond);
+
+// For comparison: reading every process's "stat" once per pass, what a cache
+// keyed by the start time would have to do before it could skip a link read.
+void BM_StatOfEveryRealProcess(benchmark::State& state) {
+    nelvo::ProcProcessList list;
+    std::vector<uint32_t> ids;
+    std::string text;
+    for (auto _ : state) {
+        if (!list.processIds(ids)) {
+            state.SkipWithError("cannot list the processes");
+            return;
+        }
+        for (uint32_t id : ids) nelvo::readWholeFile("/proc/" + std::to_string(id) + "/stat", text, 4096);
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["processes"] = static_cast<double>(ids.size());
+}
+BENCHMARK(BM_StatOfEveryRealProcess)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -52,6 +52,26 @@ TEST_F(ProcProcessListTest, ProgramNameIsTheLinkTargetsFileName) {
     EXPECT_EQ(list.programName(15), std::nullopt);  // ended
 }
 
+// The folder stays open between scans: each scan sees the processes of its
+// moment, and a process that execs another program is named by the new one.
+TEST_F(ProcProcessListTest, EveryScanSeesTheProcessesOfItsMoment) {
+    process("10", "/usr/bin/vlc");
+    process("20", "/bin/sh");
+    ProcProcessList list(dir_.path());
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(list.processIds(ids));
+    EXPECT_EQ(list.programName(20), u"sh");
+    fs::remove_all(dir_.path() / "10");
+    process("15", "/usr/bin/mpv");
+    fs::remove(dir_.path() / "20" / "exe");
+    fs::create_symlink("/usr/bin/totem", dir_.path() / "20" / "exe");  // the script's exec
+    ASSERT_TRUE(list.processIds(ids));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{15, 20}));
+    EXPECT_EQ(list.programName(20), u"totem");
+    EXPECT_EQ(list.programName(10), std::nullopt);
+    EXPECT_EQ(list.programName(4294967295u), std::nullopt);
+}
+
 TEST_F(ProcProcessListTest, MissingRootCannotBeListed) {
     ProcProcessList list(dir_.path() / "missing");
     std::vector<uint32_t> ids{1};

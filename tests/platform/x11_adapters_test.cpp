@@ -71,13 +71,20 @@ protected:
         if (previous) previousDisplay_ = previous;
         ::setenv("DISPLAY", display_.c_str(), 1);
         const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-        if (!fs::exists(socket)) GTEST_SKIP() << "Xvfb did not open " << socket;
+        for (int i = 0; i < 100 && !fs::exists(socket) && serverRuns(); ++i) std::this_thread::sleep_for(50ms);
+        // Another server that took the number first is not ours to use.
+        if (!serverRuns() || !fs::exists(socket)) GTEST_SKIP() << "Xvfb did not open " << socket;
     }
     void TearDown() override {
         stopServer();
         if (previousDisplay_) ::setenv("DISPLAY", previousDisplay_->c_str(), 1);
         else ::unsetenv("DISPLAY");
+    }
+    bool serverRuns() {
+        if (server_ <= 0) return false;
+        if (::waitpid(server_, nullptr, WNOHANG) == 0) return true;
+        server_ = 0;
+        return false;
     }
     void stopServer() {
         if (server_ <= 0) return;
@@ -111,6 +118,26 @@ TEST_F(XssInputIdleTest, IdleGrowsWithoutInputAndResetsAfterPointerMovement) {
     const uint32_t moved = idle.lastInputTick();
     EXPECT_GT(moved, later);
     EXPECT_LT(*idle.idleMs(), 300u);
+}
+
+// Keeping the display on resets the server's idle time; that is no input of
+// the user's, or a panel switched off for idleness would come on again.
+TEST_F(XssInputIdleTest, KeepingTheDisplayOnIsNoInput) {
+    XssInputIdle idle(clock_);
+    X11DisplayPower power;
+    ASSERT_TRUE(idle.available());
+    std::this_thread::sleep_for(300ms);
+    const uint32_t before = *idle.idleMs();
+    power.keepDisplayOn();
+    std::this_thread::sleep_for(100ms);
+    power.keepDisplayOn();
+    EXPECT_GE(*idle.idleMs(), before + 100);
+    std::this_thread::sleep_for(100ms);  // a person's input is not within milliseconds of it
+    if (!xdotool("mousemove 10 20")) GTEST_SKIP() << "xdotool is not installed or cannot reach the display";
+    EXPECT_LT(*idle.idleMs(), 100u);
+    std::this_thread::sleep_for(200ms);
+    power.monitorPower(true);  // the panel back on after that input
+    EXPECT_GE(*idle.idleMs(), 200u);
 }
 
 // The server going away must neither end the program (Xlib's default) nor

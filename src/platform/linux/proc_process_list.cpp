@@ -1,10 +1,12 @@
 #include "platform/linux/proc_process_list.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -32,9 +34,24 @@ constexpr std::string_view kDeletedMark = " (deleted)";
 
 ProcProcessList::ProcProcessList(std::filesystem::path root) : root_(std::move(root)) {}
 
+ProcProcessList::~ProcProcessList() { closeRoot(); }
+
+DIR* ProcProcessList::rootFolder() {
+    if (!dir_) dir_ = ::opendir(root_.c_str());
+    return dir_;
+}
+
+void ProcProcessList::closeRoot() {
+    if (dir_) ::closedir(dir_);
+    dir_ = nullptr;
+}
+
 bool ProcProcessList::processIds(std::vector<uint32_t>& out) {
+    std::lock_guard lock(mutex_);
     out.clear();
-    DIR* dir = ::opendir(root_.c_str());
+    // A folder kept open from the last scan is read again from its start.
+    if (dir_) ::rewinddir(dir_);
+    DIR* dir = rootFolder();
     if (!dir) return false;
     for (;;) {
         errno = 0;
@@ -42,9 +59,9 @@ bool ProcProcessList::processIds(std::vector<uint32_t>& out) {
         if (!entry) break;
         if (auto id = processId(entry->d_name)) out.push_back(*id);
     }
-    bool failed = errno != 0;
-    ::closedir(dir);
-    if (failed) {
+    if (errno != 0) {
+        // Opened afresh at the next scan.
+        closeRoot();
         out.clear();
         return false;
     }
@@ -53,17 +70,22 @@ bool ProcProcessList::processIds(std::vector<uint32_t>& out) {
 }
 
 std::optional<std::u16string> ProcProcessList::programName(uint32_t id) {
-    const std::filesystem::path link = root_ / std::to_string(id) / "exe";
+    std::lock_guard lock(mutex_);
+    DIR* dir = rootFolder();
+    if (!dir) return std::nullopt;
+    // "<id>/exe" relative to the open folder: no path of the root to walk again.
+    std::array<char, 24> link{};
+    auto [end, error] = std::to_chars(link.data(), link.data() + 10, id);
+    (void)error;  // ten digits always fit
+    std::copy_n("/exe", 5, end);
     // A link target longer than PATH_MAX is no program path the system runs.
-    std::string target(4096, '\0');
-    ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    std::array<char, 4096> target;
+    const ssize_t n = ::readlinkat(::dirfd(dir), link.data(), target.data(), target.size());
     if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
-    target.resize(static_cast<size_t>(n));
-    if (target.size() > kDeletedMark.size() && target.ends_with(kDeletedMark)) {
-        target.resize(target.size() - kDeletedMark.size());
-    }
-    size_t slash = target.rfind('/');
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string_view path(target.data(), static_cast<size_t>(n));
+    if (path.size() > kDeletedMark.size() && path.ends_with(kDeletedMark)) path.remove_suffix(kDeletedMark.size());
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.empty()) return std::nullopt;
     return fromUtf8(name);
 }

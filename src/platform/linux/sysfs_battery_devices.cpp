@@ -79,7 +79,8 @@ bool SysfsBatteryDevices::queryInformation(unsigned device, uint32_t tag, Batter
     auto battery = batteryUnder(device, tag);
     if (!battery) return false;
     out = {};
-    if (sysfsAttribute(*battery, "scope").value_or("") != "Device") out.capabilities |= BatteryInformation::kSystemBattery;
+    if (sysfsAttribute(*battery, "scope").value_or("") != "Device")
+        out.capabilities |= BatteryInformation::kSystemBattery;
     out.chemistry = chemistryOf(sysfsAttribute(*battery, "technology"));
     const CapacityScale scale = capacityScaleOf(*battery);
     if (scale.units == CapacityUnits::Relative) {
@@ -101,13 +102,17 @@ bool SysfsBatteryDevices::queryStatus(unsigned device, uint32_t tag, BatteryStat
     if (status == "Charging") out.powerState = BatteryStatus::kCharging | BatteryStatus::kPowerOnLine;
     else if (status == "Discharging") out.powerState = BatteryStatus::kDischarging;
     else if (status == "Full" || status == "Not charging") out.powerState = BatteryStatus::kPowerOnLine;
-    if (sysfsAttribute(*battery, "capacity_level").value_or("") == "Critical") out.powerState |= BatteryStatus::kCritical;
+    if (sysfsAttribute(*battery, "capacity_level").value_or("") == "Critical")
+        out.powerState |= BatteryStatus::kCritical;
 
-    out.voltage = clampToU32(std::clamp<int64_t>(sysfsNumber(*battery, "voltage_now").value_or(0), 0, INT32_MAX) / 1000);
+    const int64_t microvolts = std::clamp<int64_t>(sysfsNumber(*battery, "voltage_now").value_or(0), 0, INT32_MAX);
+    out.voltage = clampToU32(microvolts / 1000);
 
     const CapacityScale scale = capacityScaleOf(*battery);
-    if (scale.units == CapacityUnits::Relative) out.capacity = clampToU32(sysfsNumber(*battery, "capacity").value_or(0));
-    else out.capacity = capacityMwh(*battery, scale, "now");
+    if (scale.units == CapacityUnits::Relative)
+        out.capacity = clampToU32(sysfsNumber(*battery, "capacity").value_or(0));
+    else
+        out.capacity = capacityMwh(*battery, scale, "now");
 
     // Drivers differ in the sign they give; the status decides it.
     const int64_t milliwatts = ratePowerMw(*battery);

@@ -6,11 +6,28 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/linux/screen_saver_idle.h"
+
 namespace nelvo {
 
 namespace {
 
 constexpr uint32_t kMaxTimeoutSeconds = 65535;
+
+// The idle time without our own resets, read before anything that may count as input.
+std::optional<uint32_t> userIdleMs(Display* display) {
+    auto idle = serverIdleMs(display);
+    if (idle) idle = idleWithoutOwnResets(*idle);
+    return idle;
+}
+
+// Resets the screen-saver timer, and notes it for the idle time readers with
+// the server's idle time right after it.
+void resetScreenSaver(Display* display, X11Connection& connection, std::optional<uint32_t> idleBefore) {
+    XResetScreenSaver(display);
+    const auto idleAfter = serverIdleMs(display);
+    if (connection.sync() && idleBefore && idleAfter) noteScreenSaverReset(*idleBefore, *idleAfter);
+}
 
 }  // namespace
 
@@ -34,18 +51,18 @@ void X11DisplayPower::keepDisplayOn() {
     std::lock_guard lock(mutex_);
     Display* display = connection_.display();
     if (!display) return;
-    XResetScreenSaver(display);
-    XFlush(display);
+    resetScreenSaver(display, connection_, userIdleMs(display));
 }
 
 void X11DisplayPower::monitorPower(bool on) {
     std::lock_guard lock(mutex_);
     Display* display = dpmsDisplay();
     if (!display) return;
+    const auto idleBefore = on ? userIdleMs(display) : std::nullopt;
     DPMSEnable(display);
     DPMSForceLevel(display, on ? DPMSModeOn : DPMSModeOff);
-    if (on) XResetScreenSaver(display);
-    XFlush(display);
+    if (on) resetScreenSaver(display, connection_, idleBefore);
+    else XFlush(display);
 }
 
 bool X11DisplayPower::setDisplayOffSeconds(uint32_t seconds) {

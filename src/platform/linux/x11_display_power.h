@@ -11,14 +11,16 @@ namespace nelvo {
 // The monitor's power through the X server's DPMS extension, on a connection
 // of our own opened at the first call; calls from any thread are serialised.
 // Requests are sent without waiting for the server (XFlush) except where an
-// answer is needed; without a server every call does nothing.
+// answer is needed (the timeouts, and a screen-saver reset, which is noted
+// once the server has made it); without a server every call does nothing.
 class X11DisplayPower : public DisplayPower {
 public:
     X11DisplayPower() = default;
 
     // True when the server has the DPMS extension.
     bool available();
-    // Resets the server's screen-saver timer (XResetScreenSaver).
+    // Resets the server's screen-saver timer (XResetScreenSaver). The server
+    // counts that as input; XssInputIdle does not (see screen_saver_idle.h).
     void keepDisplayOn() override;
     // Forces the monitors off, or on again (DPMS is enabled first: a forced
     // level needs it). Switching on also resets the screen-saver timer, so

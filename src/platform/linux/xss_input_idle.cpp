@@ -1,29 +1,17 @@
 #include "platform/linux/xss_input_idle.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
+#include "platform/linux/screen_saver_idle.h"
 
 namespace nelvo {
 
 XssInputIdle::XssInputIdle(Clock& clock) : clock_(clock), lastInputTick_(clock.tickCount()) {}
 
 std::optional<uint32_t> XssInputIdle::queryIdleMs() {
-    Display* display = connection_.display();
+    _XDisplay* display = connection_.display();
     if (!display) return std::nullopt;
-    if (display != checkedDisplay_) {
-        int eventBase = 0, errorBase = 0;
-        extension_ = XScreenSaverQueryExtension(display, &eventBase, &errorBase);
-        checkedDisplay_ = display;
-    }
-    if (!extension_) return std::nullopt;
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (!info) return std::nullopt;
-    std::optional<uint32_t> idle;
-    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) && !connection_.lost()) {
-        idle = static_cast<uint32_t>(info->idle);
-    }
-    XFree(info);
-    return idle;
+    auto idle = serverIdleMs(display);
+    if (!idle || connection_.lost()) return std::nullopt;
+    return idleWithoutOwnResets(*idle);
 }
 
 bool XssInputIdle::available() {

@@ -11,7 +11,8 @@ namespace nelvo {
 
 // The last keyboard or pointer input of the X session, from the X server's
 // screen-saver extension (MIT-SCREEN-SAVER): the tick count now less the
-// milliseconds the server has seen no input. The connection is our own,
+// milliseconds the server has seen no input (our own screen-saver resets
+// not counted, see screen_saver_idle.h). The connection is our own,
 // opened at the first question; calls from any thread are serialised.
 //
 // Without an answer (no X server, no extension, a lost connection) the last
@@ -37,8 +38,6 @@ private:
     Clock& clock_;
     std::mutex mutex_;
     X11Connection connection_;
-    _XDisplay* checkedDisplay_ = nullptr;  // the connection the extension was looked up on
-    bool extension_ = false;
     uint32_t lastInputTick_;
 };
 
