@@ -1,6 +1,7 @@
 #include "platform/linux/linux_host_devices.h"
 
 #include <sstream>
+#include <utility>
 
 #include "base/wide_text.h"
 #include "base/write_log.h"
@@ -43,13 +44,17 @@ bool LinuxHostDevices::setNetworking(bool on) {
         if (!nm || !nm->available()) {
             unsupported("network switch", "NetworkManager is not running");
         } else if (!on) {
-            networkingBefore_ = nm->networkingEnabled();
-            wirelessBefore_ = nm->wirelessEnabled();
+            // A second switch-off (both network options ticked) must not take
+            // "off" for the state to go back to.
+            if (!networkingBefore_) networkingBefore_ = nm->networkingEnabled().value_or(true);
+            if (!wirelessBefore_) wirelessBefore_ = nm->wirelessEnabled().value_or(true);
             done = nm->setWirelessEnabled(false) && nm->setNetworkingEnabled(false);
             if (!done) unsupported("network switch", "NetworkManager refused: " + nm->lastError());
         } else {
             done = nm->setNetworkingEnabled(networkingBefore_.value_or(true)) &&
                    nm->setWirelessEnabled(wirelessBefore_.value_or(true));
+            networkingBefore_.reset();
+            wirelessBefore_.reset();
             if (!done) unsupported("network switch", "NetworkManager refused: " + nm->lastError());
         }
     }
@@ -58,10 +63,10 @@ bool LinuxHostDevices::setNetworking(bool on) {
         if (!bt || !bt->available()) {
             unsupported("Bluetooth switch", "BlueZ is not running");
         } else if (!on) {
-            bluetoothBefore_ = bt->powered();
+            if (!bluetoothBefore_) bluetoothBefore_ = bt->powered().value_or(true);
             if (bt->setPowered(false)) done = true;
             else unsupported("Bluetooth switch", "BlueZ refused: " + bt->lastError());
-        } else if (bluetoothBefore_.value_or(true)) {
+        } else if (std::exchange(bluetoothBefore_, std::nullopt).value_or(true)) {
             if (bt->setPowered(true)) done = true;
             else unsupported("Bluetooth switch", "BlueZ refused: " + bt->lastError());
         }
