@@ -120,9 +120,11 @@ TEST(ExitMatrix, EveryExitWithARacingClickPutsTheDevicesBackOnceAndExitsCleanly)
             ASSERT_EQ(::kill(pid, c.signal), 0);
         } else {
             ASSERT_TRUE(exit.send(c.command));
-            // While the shutdown runs (it takes a tenth of a second at least).
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
+        // While the shutdown runs (it takes a tenth of a second at least): a
+        // click sent at once could be answered, history and all, before the
+        // signal reached the window's thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         // The racing click (audio off), then a command for the window's thread
         // that is answered only once the exit has run, then the history.
         ASSERT_TRUE(racing.send(std::string("tray choose ") + kAudioCommand + "\nui state\nec writes\n"));
