@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "base/wide_text.h"
 #include "base/write_log.h"
 #include "platform/linux/logind_client.h"
 #include "platform/linux/power_profiles_client.h"
@@ -53,12 +52,6 @@ HostPower::~HostPower() {
     if (keepAwakeFd_ >= 0) ::close(keepAwakeFd_);
 }
 
-bool HostPower::unsupportedOnce(const std::string& feature, const std::string& why) {
-    std::lock_guard lock(mutex_);
-    if (reported_.insert(feature).second) WriteLog(u"Host: %s unsupported: %s", fromUtf8(feature), fromUtf8(why));
-    return false;
-}
-
 void HostPower::start(HostPowerEvents events) {
     {
         std::lock_guard lock(mutex_);
@@ -80,7 +73,7 @@ void HostPower::start(HostPowerEvents events) {
             wake_.notify_one();
         });
     } else {
-        unsupportedOnce("power events", "UPower is not running; the power source is looked at every 2 s");
+        devices_.unsupported("power events", "UPower is not running; the power source is looked at every 2 s");
     }
     if (services_.logind && services_.logind->available()) {
         services_.logind->onPrepareForSleep([this](bool starting) {
@@ -95,7 +88,7 @@ void HostPower::start(HostPowerEvents events) {
             if (post) post(starting ? kPowerSuspend : kPowerResumeSuspend);
         });
     } else {
-        unsupportedOnce("suspend and resume events", "logind is not running");
+        devices_.unsupported("suspend and resume events", "logind is not running");
     }
     if (services_.profiles && services_.profiles->available()) {
         services_.profiles->onActiveProfileChanged([this](const std::string& profile) {
@@ -183,7 +176,7 @@ void HostPower::checkIdleSleep(uint32_t now, uint32_t& waitMs) {
     }
     LogindClient* logind = services_.logind;
     if (!logind || !logind->available()) {
-        unsupportedOnce("idle sleep", "logind is not running");
+        devices_.unsupported("idle sleep", "logind is not running");
         return;
     }
     // A program holding a sleep inhibitor (a video call, an update) wins.
@@ -192,7 +185,7 @@ void HostPower::checkIdleSleep(uint32_t now, uint32_t& waitMs) {
         return;
     }
     const bool done = hibernate ? logind->hibernate() : logind->suspend();
-    if (!done) unsupportedOnce(hibernate ? "idle hibernate" : "idle sleep", "logind refused: " + logind->lastError());
+    if (!done) devices_.unsupported(hibernate ? "idle hibernate" : "idle sleep", "logind refused: " + logind->lastError());
 }
 
 void HostPower::checkMains() {
@@ -225,7 +218,7 @@ void HostPower::checkBacklight() {
 
 bool HostPower::setBacklightPercent(int percent) {
     const uint32_t max = backlight_.maxBrightness();
-    if (!backlight_.present() || max == 0) return unsupportedOnce("backlight", "no backlight device");
+    if (!backlight_.present() || max == 0) return devices_.unsupported("backlight", "no backlight device");
     const uint32_t value = static_cast<uint32_t>((uint64_t{max} * static_cast<uint32_t>(std::clamp(percent, 0, 100)) + 50) / 100);
     if (!devices_.setBacklight(value)) return false;
     std::lock_guard lock(mutex_);
@@ -237,7 +230,7 @@ bool HostPower::setBacklightPercent(int percent) {
 bool HostPower::setPowerProfile(const std::string& profile) {
     PowerProfilesClient* profiles = services_.profiles;
     if (!profiles || !profiles->available())
-        return unsupportedOnce("processor speed", "power-profiles-daemon is not running");
+        return devices_.unsupported("processor speed", "power-profiles-daemon is not running");
     const std::optional<std::string> active = profiles->activeProfile();
     if (active && *active == profile) return true;
     {
@@ -249,12 +242,12 @@ bool HostPower::setPowerProfile(const std::string& profile) {
         std::lock_guard lock(mutex_);
         profileWeSet_.reset();
     }
-    return unsupportedOnce("processor speed", "power-profiles-daemon refused " + profile + ": " + profiles->lastError());
+    return devices_.unsupported("processor speed", "power-profiles-daemon refused " + profile + ": " + profiles->lastError());
 }
 
 bool HostPower::setDisplayOffSeconds(uint32_t seconds) {
     X11DisplayPower* display = services_.display;
-    if (!display || !display->available()) return unsupportedOnce("display off time", "no X display with DPMS");
+    if (!display || !display->available()) return devices_.unsupported("display off time", "no X display with DPMS");
     return display->setDisplayOffSeconds(seconds);
 }
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -67,7 +66,6 @@ private:
     void checkMains();
     void checkBacklight();
     void releaseKeepAwake();
-    bool unsupportedOnce(const std::string& feature, const std::string& why);
 
     Clock& clock_;
     InputIdle& input_;
@@ -97,7 +95,6 @@ private:
     std::optional<std::string> profileWeSet_;
     int keepAwakeFd_ = -1;
     uint32_t keepAwakeUntil_ = 0;
-    std::set<std::string> reported_;
 };
 
 }  // namespace nelvo

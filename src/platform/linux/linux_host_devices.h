@@ -48,13 +48,17 @@ public:
     bool hasBacklight() override;
     bool hasPowerProfiles() override;
 
+    // Logs "Host: <feature> unsupported: <why>" the first time a feature is
+    // found missing or refused (for the power settings too, so each feature
+    // is named once); always false, for the caller to return.
+    bool unsupported(const std::string& feature, const std::string& why);
+
     // Sets the backlight through logind (a mode's brightness); false without
     // one. While the LCD panel option keeps it dark, the value is only kept
     // for when the panel comes back.
     bool setBacklight(uint32_t value);
 
 private:
-    bool unsupported(const std::string& feature, const std::string& why);
     bool setBacklightRaw(uint32_t value);
     std::vector<std::string> connectedExternalOutputs();
 
