@@ -145,7 +145,11 @@ int main(int argc, char** argv) {
     } else {
         host = makeHostBackend(p, clock, loadHostMapping(folder / "machine.ini", std::cerr));
         addHostCommands(controlServer.commands(), p);
-        onAcquired = [&] { controlServer.start(controlSocketPath(config, folder)); };
+        onAcquired = [&] {
+            // What a run that ended without its exit left off comes back first.
+            host->restoreSavedState();
+            controlServer.start(controlSocketPath(config, folder));
+        };
     }
     GuardThen guard(lock, onAcquired);
     p.singleInstance = &guard;

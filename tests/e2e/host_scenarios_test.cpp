@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -106,11 +108,14 @@ protected:
         sys_.write("class/backlight/acpi_video0/brightness", "40\n");
         sys_.write("class/backlight/acpi_video0/actual_brightness", "40\n");
         const std::string log = (bin_.path() / "actions.log").string();
-        tool("wpctl", "echo \"wpctl $*\" >> '" + log + "'");
+        tool("wpctl", "if [ \"$1\" = get-volume ]; then echo 'Volume: 0.40'\n"
+                      "else echo \"wpctl $*\" >> '" + log + "'; fi");
         tool("xrandr",
              "if [ \"$1\" = --query ]; then\n"
              "  echo 'eDP-1 connected primary 1920x1080+0+0'\n"
+             "  echo '   1920x1080     60.00*+'\n"
              "  echo 'HDMI-1 connected 1920x1080+1920+0'\n"
+             "  echo '   1920x1080     60.00*+  50.00'\n"
              "  echo 'DP-1 disconnected'\n"
              "else echo \"xrandr $*\" >> '" + log + "'; fi");
     }
@@ -236,9 +241,11 @@ TEST_F(HostScenarios, DeviceOptionsSwitchTheComputersDevicesAndExitPutsThemBack)
     EXPECT_THAT(property(kNetwork, kNetworkPath, kNetwork, "WirelessEnabled"), HasSubstr("true"));
     EXPECT_THAT(property(kBluez, "/org/bluez/hci0", "org.bluez.Adapter1", "Powered"), HasSubstr("true"));
     EXPECT_THAT(actions(), HasSubstr("wpctl set-mute @DEFAULT_AUDIO_SINK@ 0"));
-    EXPECT_THAT(actions(), HasSubstr("xrandr --output HDMI-1 --auto"));
+    EXPECT_THAT(actions(), HasSubstr("xrandr --output HDMI-1 --mode 1920x1080 --rate 60.00 --pos 1920x0 --rotate normal"));
     // Back at the mode's brightness (Normal, level 5).
     EXPECT_EQ(lastBrightness(), 74) << bus_->callLog("logind");
+    // All back: nothing left for the next start to put back.
+    EXPECT_FALSE(std::filesystem::exists(runner_->stateDir() / "nelvo" / "host-devices.state"));
 }
 
 TEST_F(HostScenarios, AProfilePickedOnTheDesktopMovesTheStoredMode) {
@@ -283,6 +290,59 @@ TEST_F(HostScenarios, AnAbsentServiceLeavesItsFeatureUnsupportedWithOneLogLine) 
     EXPECT_EQ(test::countOf(log, "Host: processor speed unsupported: power-profiles-daemon is not running"), 1) << log;
     // The brightness still reached the backlight.
     EXPECT_THAT(bus_->callLog("logind"), HasSubstr("SetBrightness \"backlight\" \"acpi_video0\" 35"));
+}
+
+TEST_F(HostScenarios, ANetworkSwitchedOffComesBackAtTheStartAfterAKill) {
+    startServices();
+    startNelvo();
+    const std::filesystem::path stateFile = runner_->stateDir() / "nelvo" / "host-devices.state";
+    sim({"ui", "click", "1040"});  // LAN/WLAN/HDMI/Bluetooth off
+    sim({"ui", "click", "1050"});  // Apply
+    EXPECT_TRUE(eventually([&] {
+        return property(kNetwork, kNetworkPath, kNetwork, "NetworkingEnabled").find("false") != std::string::npos;
+    }));
+    // Written before the network went off, for the user alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(stateFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(stateFile);
+    const std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(kept, HasSubstr("networking on\nwireless on\nbluetooth on\n"));
+    EXPECT_THAT(kept, HasSubstr("output HDMI-1 mode=1920x1080 rate=60.00 pos=1920x0 rotate=normal\n"));
+
+    ::kill(pid_, SIGKILL);
+    EXPECT_EQ(runner_->waitExit(pid_), 128 + SIGKILL);
+    EXPECT_THAT(property(kNetwork, kNetworkPath, kNetwork, "NetworkingEnabled"), HasSubstr("false"));
+    // The user's next start, with no network option ticked any more.
+    std::filesystem::remove(runner_->configDir() / "nelvo" / "registry.reg");
+    pid_ = runner_->start("second.out");
+    ASSERT_TRUE(runner_->waitReady()) << runner_->output("second.out") << runner_->log();
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(stateFile); })) << runner_->log();
+    EXPECT_THAT(property(kNetwork, kNetworkPath, kNetwork, "NetworkingEnabled"), HasSubstr("true"));
+    EXPECT_THAT(property(kNetwork, kNetworkPath, kNetwork, "WirelessEnabled"), HasSubstr("true"));
+    EXPECT_THAT(property(kBluez, "/org/bluez/hci0", "org.bluez.Adapter1", "Powered"), HasSubstr("true"));
+    EXPECT_THAT(actions(), HasSubstr("xrandr --output HDMI-1 --mode 1920x1080 --rate 60.00 --pos 1920x0 --rotate normal"));
+    EXPECT_THAT(runner_->log(), HasSubstr("Host: putting back what an earlier run left switched off"));
+}
+
+TEST_F(HostScenarios, AStalledServiceNeverHoldsTheWindow) {
+    startServices(/*withProfiles=*/false);
+    // power-profiles-daemon on the bus, answering nothing: each call waits for its time limit.
+    ASSERT_TRUE(bus_->startSilentOwner(kProfiles)) << bus_->failure();
+    startNelvo();
+    for (const char* mode : {"1002", "1000", "1002"}) {
+        const auto start = std::chrono::steady_clock::now();
+        sim({"ui", "click", mode});
+        const auto took = std::chrono::steady_clock::now() - start;
+        // Two calls of two seconds each waited on the window before; a generous bound.
+        EXPECT_LT(took, std::chrono::seconds(1))
+            << mode << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
+    EXPECT_TRUE(modeInUse(1002)) << sim({"ui", "state"});
+    // The worker goes on behind the stalled calls: the brightness of the first click reached logind.
+    EXPECT_TRUE(eventually([&] {
+        return bus_->callLog("logind").find("SetBrightness \"backlight\" \"acpi_video0\" 100") != std::string::npos;
+    }, std::chrono::seconds(20))) << bus_->callLog("logind");
 }
 
 }  // namespace

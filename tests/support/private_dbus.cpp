@@ -144,6 +144,24 @@ bool PrivateDbus::startMock(const std::string& logName, const std::string& busNa
     return false;
 }
 
+bool PrivateDbus::startSilentOwner(const std::string& busName) {
+    // Takes the name and then sleeps: no main loop ever reads a call.
+    const std::string script =
+        "import dbus, sys, time\n"
+        "bus = dbus.bus.BusConnection(sys.argv[1])\n"
+        "bus.request_name(sys.argv[2])\n"
+        "time.sleep(3600)\n";
+    pid_t pid = spawn({kPython, "-c", script, address_, busName}, -1);
+    if (pid <= 0) {
+        failure_ = "cannot start python3";
+        return false;
+    }
+    mocks_.push_back(pid);
+    if (eventually([&] { return hasOwner(busName); })) return true;
+    failure_ = busName + " did not appear on the private bus";
+    return false;
+}
+
 std::string PrivateDbus::callLog(const std::string& logName) const {
     std::ifstream in(folder_ / logName);
     std::stringstream all;

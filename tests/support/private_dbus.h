@@ -35,6 +35,9 @@ public:
     // template: {"--template", "logind"}) and waits until `busName` is on the
     // bus. `logName` names its call log for callLog().
     bool startMock(const std::string& logName, const std::string& busName, const std::vector<std::string>& arguments);
+    // A process that owns `busName` and never answers a call to it (a
+    // stalled service): every call waits for its caller's time limit.
+    bool startSilentOwner(const std::string& busName);
     // The mock's call log: one line per method call, "<time> <Method> <arguments>".
     std::string callLog(const std::string& logName) const;
 

@@ -21,11 +21,13 @@ ProgramRunner::ProgramRunner(const std::string& machineIni) {
     programDir_ = root_ / "program";
     runtimeDir_ = root_ / "run";
     configDir_ = root_ / "config";
+    stateDir_ = root_ / "state";
     fs::copy(NELVO_PROGRAM_DIR, programDir_, fs::copy_options::recursive);
     fs::remove(programDir_ / "tamber.log");
     fs::create_directories(runtimeDir_);
     fs::permissions(runtimeDir_, fs::perms::owner_all);
     fs::create_directories(configDir_);
+    fs::create_directories(stateDir_);
     if (!machineIni.empty()) root_.write("program/machine.ini", machineIni);
 }
 
@@ -42,13 +44,14 @@ std::vector<std::string> ProgramRunner::environment() const {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
-        for (const char* name : {"XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "QT_QPA_PLATFORM="}) {
+        for (const char* name : {"XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "XDG_STATE_HOME=", "QT_QPA_PLATFORM="}) {
             if (entry.rfind(name, 0) == 0) entry.clear();
         }
         if (!entry.empty()) env.push_back(entry);
     }
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_.string());
     env.push_back("XDG_CONFIG_HOME=" + configDir_.string());
+    env.push_back("XDG_STATE_HOME=" + stateDir_.string());
     env.push_back("QT_QPA_PLATFORM=offscreen");
     return env;
 }

@@ -43,6 +43,8 @@ public:
     const std::filesystem::path& programDir() const { return programDir_; }
     const std::filesystem::path& runtimeDir() const { return runtimeDir_; }
     const std::filesystem::path& configDir() const { return configDir_; }
+    // $XDG_STATE_HOME of the program: its nelvo/ holds host-devices.state.
+    const std::filesystem::path& stateDir() const { return stateDir_; }
     pid_t pid() const { return pid_; }
 
 private:
@@ -53,6 +55,7 @@ private:
     std::filesystem::path programDir_;
     std::filesystem::path runtimeDir_;
     std::filesystem::path configDir_;
+    std::filesystem::path stateDir_;
     pid_t pid_ = -1;
     std::vector<pid_t> started_;
 };

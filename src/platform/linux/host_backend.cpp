@@ -1,5 +1,6 @@
 #include "platform/linux/host_backend.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -30,9 +31,16 @@ HostServices servicesOf(HostBackend& b) {
     s.network = b.network.get();
     s.bluetooth = b.bluetooth.get();
     s.profiles = b.profiles.get();
-    s.display = &b.display;
+    s.waylandSession = waylandSession();
+    // DPMS, the screen saver and xrandr are X11's: a Wayland desktop keeps
+    // its display to itself (an XWayland server would only pretend).
+    s.display = s.waylandSession ? nullptr : &b.display;
     return s;
 }
+
+// The longest the exit waits for the calls still queued. The devices a
+// stalled service keeps off then come back at the next start.
+constexpr std::chrono::milliseconds kExitDrain{2000};
 
 template <class Client>
 const char* presence(const std::unique_ptr<Client>& client) {
@@ -56,9 +64,14 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       desktopIdle(clientOn<DesktopIdleMonitor>(sessionBus.get())),
       sessionIdle(clock),
       input(clock, &sessionIdle, desktopIdle.get(), waylandSession()),
-      devices(mapping, servicesOf(*this), backlight),
-      machine(devices, input),
-      power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()) {}
+      devices(mapping, servicesOf(*this), backlight, LinuxHostDevices::defaultStateFile()),
+      power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()),
+      deferredDevices(worker, devices, answers),
+      deferredPower(worker, power, servicesOf(*this), answers),
+      machine(deferredDevices, input) {
+    // Known before the first mode: on the bus daemon, which answers at once.
+    answers.setPowerProfiles(profiles && profiles->available());
+}
 
 HostBackend::~HostBackend() {
     stopEvents();
@@ -76,7 +89,8 @@ void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> 
                              presence(logind) + ", UPower " + presence(upower) + ", power profiles " +
                              presence(profiles) + ", NetworkManager " + presence(network) + ", BlueZ " +
                              presence(bluetooth) + ", input idleness " + (input.known() ? "yes" : "no") +
-                             ", DPMS " + (display.available() ? "yes" : "no") + ", backlight " +
+                             ", DPMS " + (servicesOf(*this).display && display.available() ? "yes" : "no") +
+                             ", backlight " +
                              (backlight.present() ? backlight.deviceName() : std::string("none"));
     WriteLog(u"%s", fromUtf8(line));
     HostPowerEvents events;
@@ -85,9 +99,21 @@ void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> 
     events.desktopChoseMode = std::move(desktopChoseMode);
     events.brightnessMoved = [this] { machine.brightnessChangedOutside(); };
     power.start(std::move(events));
+    // Whether the machine may hibernate: logind's answer, on the worker.
+    worker.post([this] { answers.learn(servicesOf(*this), power); });
 }
 
-void HostBackend::stopEvents() { power.stop(); }
+void HostBackend::restoreSavedState() {
+    worker.post([this] { devices.restoreSavedState(); });
+}
+
+void HostBackend::stopEvents() {
+    if (const std::size_t dropped = worker.stop(kExitDrain); dropped > 0) {
+        WriteLog(u"Host: %d device calls still waiting at exit were dropped; the state file keeps what is off",
+                 static_cast<int>(dropped));
+    }
+    power.stop();
+}
 
 std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const HostMapping& mapping) {
     auto b = std::make_unique<HostBackend>(clock, mapping);
@@ -99,7 +125,7 @@ std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const Ho
     p.powerStatus = &b->powerStatus;
     p.inputIdle = &b->input;
     p.displayPower = &b->power;
-    p.powerActions = &b->power;
+    p.powerActions = &b->deferredPower;
     p.shell = &b->shell;
     return b;
 }

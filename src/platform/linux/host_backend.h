@@ -8,10 +8,12 @@
 #include "platform/linux/bluez_client.h"
 #include "platform/linux/dbus_connection.h"
 #include "platform/linux/desktop_idle_monitor.h"
+#include "platform/linux/host_deferred_calls.h"
 #include "platform/linux/host_input_idle.h"
 #include "platform/linux/host_machine.h"
 #include "platform/linux/host_mapping.h"
 #include "platform/linux/host_power.h"
+#include "platform/linux/host_worker.h"
 #include "platform/linux/linux_host_devices.h"
 #include "platform/linux/locale_system_info.h"
 #include "platform/linux/logind_client.h"
@@ -40,6 +42,13 @@ struct HostBackend {
     // Starts the power events: broadcasts go to `window`, a profile the user
     // picks on the desktop to `desktopChoseMode` (0..2).
     void startEvents(WindowHost& window, std::function<void(int mode)> desktopChoseMode);
+    // Puts back what an earlier run left switched off (the state file), on
+    // the worker, ahead of every later switch. Only the one running copy
+    // may: it holds the single-instance lock.
+    void restoreSavedState();
+    // Waits for the device and power calls still queued (at most about two
+    // seconds: what is left then comes back at the next start), then stops
+    // the power events.
     void stopEvents();
 
     HostMapping mapping;
@@ -62,8 +71,13 @@ struct HostBackend {
     X11DisplayPower display;
     HostInputIdle input;
     LinuxHostDevices devices;
-    HostMachine machine;
     HostPower power;
+    // The window's calls that change something run here, in order.
+    HostWorker worker;
+    HostAnswers answers;
+    DeferredHostDevices deferredDevices;
+    DeferredPowerActions deferredPower;
+    HostMachine machine;
 };
 
 // Builds this computer's adapters and points the platform's machine ports at

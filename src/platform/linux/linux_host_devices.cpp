@@ -1,8 +1,10 @@
 #include "platform/linux/linux_host_devices.h"
 
-#include <sstream>
+#include <algorithm>
 #include <utility>
 
+#include "base/file_io.h"
+#include "base/user_folders.h"
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "platform/linux/bluez_client.h"
@@ -19,15 +21,68 @@ namespace nelvo {
 
 namespace {
 
-// Internal panels by their connector names; every other connected output is external.
-bool internalOutput(const std::string& name) {
-    return name.rfind("eDP", 0) == 0 || name.rfind("LVDS", 0) == 0 || name.rfind("DSI", 0) == 0;
-}
+// The state file is a few lines; anything larger is no file of ours.
+constexpr std::size_t kStateFileLimit = 64 * 1024;
 
 }  // namespace
 
-LinuxHostDevices::LinuxHostDevices(HostMapping mapping, HostServices services, SysfsBacklight& backlight)
-    : mapping_(std::move(mapping)), services_(services), backlight_(backlight) {}
+LinuxHostDevices::LinuxHostDevices(HostMapping mapping, HostServices services, SysfsBacklight& backlight,
+                                   std::filesystem::path stateFile)
+    : mapping_(std::move(mapping)), services_(services), backlight_(backlight), stateFile_(std::move(stateFile)) {}
+
+std::filesystem::path LinuxHostDevices::defaultStateFile() {
+    const std::filesystem::path folder = userStateFolder();
+    return folder.empty() ? folder : folder / "host-devices.state";
+}
+
+void LinuxHostDevices::saveState() {
+    if (stateFile_.empty()) return;
+    std::string why;
+    if (state_.empty()) {
+        std::error_code error;
+        if (!std::filesystem::remove(stateFile_, error) && error) why = error.message();
+    } else {
+        int error = 0;
+        if (!makeUserFolder(stateFile_.parent_path(), &error)) {
+            why = errnoText(error);
+        } else {
+            ReplaceOptions options;
+            options.mode = 0600u;
+            replaceFileAtomically(stateFile_, formatHostDevicesState(state_), options, &why);
+        }
+    }
+    if (!why.empty()) unsupported("keeping the devices' state", stateFile_.string() + ": " + why);
+}
+
+void LinuxHostDevices::restoreSavedState() {
+    if (stateFile_.empty()) return;
+    std::string text;
+    const FileReadStatus read = readWholeFile(stateFile_, text, kStateFileLimit);
+    if (read == FileReadStatus::Missing) return;
+    const ParsedHostDevicesState parsed =
+        read == FileReadStatus::Ok ? parseHostDevicesState(text) : ParsedHostDevicesState{};
+    if (!parsed.recognised) {
+        WriteLog(u"Host: %s is no device state of ours; removed without acting on it", fromUtf8(stateFile_.string()));
+        std::error_code ignored;
+        std::filesystem::remove(stateFile_, ignored);
+        return;
+    }
+    if (parsed.rejectedLines > 0) {
+        WriteLog(u"Host: %d damaged lines of %s left out", parsed.rejectedLines, fromUtf8(stateFile_.string()));
+    }
+    state_ = parsed.state;
+    if (state_.empty()) {
+        saveState();
+        return;
+    }
+    WriteLog(u"Host: putting back what an earlier run left switched off");
+    if (state_.networking || state_.wireless) restoreNetworkManager();
+    if (state_.bluetooth) restoreBluetooth();
+    if (state_.muted) restoreAudio();
+    if (!state_.outputs.empty()) restoreOutputs();
+    // The file as it now stands: gone when everything is back.
+    saveState();
+}
 
 bool LinuxHostDevices::unsupported(const std::string& feature, const std::string& why) {
     std::lock_guard lock(mutex_);
@@ -46,16 +101,13 @@ bool LinuxHostDevices::setNetworking(bool on) {
         } else if (!on) {
             // A second switch-off (both network options ticked) must not take
             // "off" for the state to go back to.
-            if (!networkingBefore_) networkingBefore_ = nm->networkingEnabled().value_or(true);
-            if (!wirelessBefore_) wirelessBefore_ = nm->wirelessEnabled().value_or(true);
+            if (!state_.networking) state_.networking = nm->networkingEnabled().value_or(true);
+            if (!state_.wireless) state_.wireless = nm->wirelessEnabled().value_or(true);
+            saveState();
             done = nm->setWirelessEnabled(false) && nm->setNetworkingEnabled(false);
             if (!done) unsupported("network switch", "NetworkManager refused: " + nm->lastError());
         } else {
-            done = nm->setNetworkingEnabled(networkingBefore_.value_or(true)) &&
-                   nm->setWirelessEnabled(wirelessBefore_.value_or(true));
-            networkingBefore_.reset();
-            wirelessBefore_.reset();
-            if (!done) unsupported("network switch", "NetworkManager refused: " + nm->lastError());
+            done = restoreNetworkManager();
         }
     }
     if (mapping_.bluetooth) {
@@ -63,33 +115,113 @@ bool LinuxHostDevices::setNetworking(bool on) {
         if (!bt || !bt->available()) {
             unsupported("Bluetooth switch", "BlueZ is not running");
         } else if (!on) {
-            if (!bluetoothBefore_) bluetoothBefore_ = bt->powered().value_or(true);
+            if (!state_.bluetooth) {
+                state_.bluetooth = bt->powered().value_or(true);
+                saveState();
+            }
             if (bt->setPowered(false)) done = true;
             else unsupported("Bluetooth switch", "BlueZ refused: " + bt->lastError());
-        } else if (std::exchange(bluetoothBefore_, std::nullopt).value_or(true)) {
-            if (bt->setPowered(true)) done = true;
-            else unsupported("Bluetooth switch", "BlueZ refused: " + bt->lastError());
+        } else if (restoreBluetooth()) {
+            done = true;
         }
     }
     return done;
 }
 
+bool LinuxHostDevices::restoreNetworkManager() {
+    NetworkManagerClient* nm = services_.network;
+    if (!nm || !nm->available()) return unsupported("network switch", "NetworkManager is not running");
+    const bool done = nm->setNetworkingEnabled(state_.networking.value_or(true)) &&
+                      nm->setWirelessEnabled(state_.wireless.value_or(true));
+    if (!done) return unsupported("network switch", "NetworkManager refused: " + nm->lastError());
+    if (state_.networking || state_.wireless) {
+        state_.networking.reset();
+        state_.wireless.reset();
+        saveState();
+    }
+    return true;
+}
+
+bool LinuxHostDevices::restoreBluetooth() {
+    BluezClient* bt = services_.bluetooth;
+    if (!bt || !bt->available()) return unsupported("Bluetooth switch", "BlueZ is not running");
+    // Adapters the user had off stay off.
+    if (state_.bluetooth.value_or(true) && !bt->setPowered(true))
+        return unsupported("Bluetooth switch", "BlueZ refused: " + bt->lastError());
+    if (state_.bluetooth) {
+        state_.bluetooth.reset();
+        saveState();
+    }
+    return true;
+}
+
+std::string LinuxHostDevices::mixerTool() {
+    // PipeWire, PulseAudio, then plain ALSA: the first the session has.
+    for (const char* tool : {"wpctl", "pactl", "amixer"}) {
+        if (programOnPath(tool)) return tool;
+    }
+    return {};
+}
+
+std::optional<bool> LinuxHostDevices::readMuted(const std::string& tool) {
+    std::optional<std::string> out;
+    if (tool == "wpctl") {
+        // "Volume: 0.40" or "Volume: 0.40 [MUTED]"
+        out = runProgram({"wpctl", "get-volume", "@DEFAULT_AUDIO_SINK@"});
+        if (!out || out->rfind("Volume:", 0) != 0) return std::nullopt;
+        return out->find("[MUTED]") != std::string::npos;
+    }
+    if (tool == "pactl") {
+        // "Mute: yes" or "Mute: no"
+        out = runProgram({"pactl", "get-sink-mute", "@DEFAULT_SINK@"});
+        if (!out) return std::nullopt;
+        if (out->rfind("Mute: yes", 0) == 0) return true;
+        if (out->rfind("Mute: no", 0) == 0) return false;
+        return std::nullopt;
+    }
+    // amixer: each channel's line ends in "[on]" or "[off]"; muted when
+    // every channel is off.
+    out = runProgram({"amixer", "get", "Master"});
+    if (!out) return std::nullopt;
+    const bool anyOn = out->find("[on]") != std::string::npos;
+    const bool anyOff = out->find("[off]") != std::string::npos;
+    if (!anyOn && !anyOff) return std::nullopt;
+    return !anyOn;
+}
+
+bool LinuxHostDevices::runMute(const std::string& tool, bool muted) {
+    const std::string flag = muted ? "1" : "0";
+    if (tool == "wpctl") return runProgram({"wpctl", "set-mute", "@DEFAULT_AUDIO_SINK@", flag}).has_value();
+    if (tool == "pactl") return runProgram({"pactl", "set-sink-mute", "@DEFAULT_SINK@", flag}).has_value();
+    return runProgram({"amixer", "-q", "set", "Master", muted ? "mute" : "unmute"}).has_value();
+}
+
 bool LinuxHostDevices::setAudioMuted(bool muted) {
     if (!mapping_.audioMute) return false;
-    const std::string flag = muted ? "1" : "0";
-    // PipeWire, PulseAudio, then plain ALSA: the first the session has.
-    std::vector<std::vector<std::string>> commands = {
-        {"wpctl", "set-mute", "@DEFAULT_AUDIO_SINK@", flag},
-        {"pactl", "set-sink-mute", "@DEFAULT_SINK@", flag},
-        {"amixer", "-q", "set", "Master", muted ? "mute" : "unmute"},
-    };
-    bool found = false;
-    for (const auto& command : commands) {
-        if (!programOnPath(command[0])) continue;
-        found = true;
-        if (runProgram(command)) return true;
+    if (!muted) return restoreAudio();
+    const std::string tool = mixerTool();
+    if (tool.empty()) return unsupported("audio switch", "no wpctl, pactl or amixer found");
+    if (!state_.muted) {
+        // What cannot be read counts as unmuted: the sound comes back.
+        state_.muted = readMuted(tool).value_or(false);
+        saveState();
     }
-    return unsupported("audio switch", found ? "the mixer refused the mute" : "no wpctl, pactl or amixer found");
+    if (runMute(tool, true)) return true;
+    return unsupported("audio switch", "the mixer refused the mute");
+}
+
+bool LinuxHostDevices::restoreAudio() {
+    // Nothing muted by us: nothing to put back.
+    if (!state_.muted) return true;
+    // Muted by the user before: it stays so.
+    if (!*state_.muted) {
+        const std::string tool = mixerTool();
+        if (tool.empty()) return unsupported("audio switch", "no wpctl, pactl or amixer found");
+        if (!runMute(tool, false)) return unsupported("audio switch", "the mixer refused the unmute");
+    }
+    state_.muted.reset();
+    saveState();
+    return true;
 }
 
 bool LinuxHostDevices::setBacklightRaw(uint32_t value) {
@@ -127,35 +259,51 @@ bool LinuxHostDevices::setPanelBacklight(bool on) {
     return setBacklightRaw(restore.value_or(backlight_.maxBrightness()));
 }
 
-std::vector<std::string> LinuxHostDevices::connectedExternalOutputs() {
-    std::vector<std::string> outputs;
-    const std::optional<std::string> query = runProgram({"xrandr", "--query"});
-    if (!query) return outputs;
-    std::istringstream lines(*query);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string name, state;
-        words >> name >> state;
-        if (state == "connected" && !internalOutput(name)) outputs.push_back(name);
-    }
-    return outputs;
-}
-
 bool LinuxHostDevices::setExternalOutputs(bool on) {
     if (!mapping_.externalOutputs) return false;
+    if (services_.waylandSession)
+        return unsupported("external outputs", "a Wayland session: the desktop keeps its outputs");
     if (!programOnPath("xrandr")) return unsupported("external outputs", "xrandr is not installed");
-    if (!on) {
-        outputsTurnedOff_.clear();
-        for (const std::string& output : connectedExternalOutputs()) {
-            if (runProgram({"xrandr", "--output", output, "--off"})) outputsTurnedOff_.push_back(output);
-        }
-        return true;
+    if (on) return restoreOutputs();
+    const std::optional<std::string> query = runProgram({"xrandr", "--query"});
+    if (!query) return unsupported("external outputs", "xrandr --query failed");
+    std::vector<OutputLayout> switching;
+    for (const OutputLayout& o : parseXrandrQuery(*query)) {
+        // One switched off before keeps the layout it had then.
+        const bool known = std::any_of(state_.outputs.begin(), state_.outputs.end(),
+                                       [&](const OutputLayout& k) { return k.name == o.name; });
+        if (externalOutputName(o.name) && !known) switching.push_back(o);
     }
+    if (switching.empty()) return true;
+    // Written down before they go dark, so that a crash cannot lose them.
+    for (const OutputLayout& o : switching) state_.outputs.push_back(o);
+    saveState();
     bool all = true;
-    for (const std::string& output : outputsTurnedOff_) all = runProgram({"xrandr", "--output", output, "--auto"}) && all;
-    outputsTurnedOff_.clear();
+    for (const OutputLayout& o : switching) {
+        if (runProgram({"xrandr", "--output", o.name, "--off"})) continue;
+        all = false;
+        std::erase(state_.outputs, o);
+    }
+    if (!all) saveState();
     return all;
+}
+
+bool LinuxHostDevices::restoreOutputs() {
+    if (state_.outputs.empty()) return true;
+    if (services_.waylandSession)
+        return unsupported("external outputs", "a Wayland session: the desktop keeps its outputs");
+    if (!programOnPath("xrandr")) return unsupported("external outputs", "xrandr is not installed");
+    std::vector<OutputLayout> left;
+    for (const OutputLayout& o : state_.outputs) {
+        // The layout as it was; should xrandr refuse it (the screen changed
+        // meanwhile), the output at least comes back on.
+        if (runProgram(outputRestoreCommand(o)) || runProgram({"xrandr", "--output", o.name, "--auto"})) continue;
+        left.push_back(o);
+    }
+    state_.outputs = std::move(left);
+    saveState();
+    if (!state_.outputs.empty()) return unsupported("external outputs", "xrandr refused to switch an output back on");
+    return true;
 }
 
 bool LinuxHostDevices::setPanelPower(bool on) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/host_devices.h"
+#include "platform/linux/host_devices_state.h"
 #include "platform/linux/host_mapping.h"
 
 namespace nelvo {
@@ -26,17 +27,38 @@ struct HostServices {
     BluezClient* bluetooth = nullptr;
     PowerProfilesClient* profiles = nullptr;
     X11DisplayPower* display = nullptr;
+    // A Wayland session: X11-only tools (xrandr) are left alone; the
+    // desktop keeps its outputs.
+    bool waylandSession = false;
 };
 
 // The device options on Linux, as machine.ini's [host] section maps them:
 // NetworkManager and BlueZ for the network switch, the default audio output's
 // mute (wpctl, pactl or amixer, whichever the session has), the backlight
 // through logind, external outputs through xrandr, the display's power
-// through DPMS. What a switch turned off is put back as it was. A switch the
-// session lacks or refuses is logged once ("Host: ... unsupported: why").
+// through DPMS. What a switch turned off is put back as it was: the network,
+// Bluetooth and the sound as they were found, each external output with its
+// mode, position, rotation and primary flag. A switch the session lacks or
+// refuses is logged once ("Host: ... unsupported: why").
+//
+// What is to be put back is written to `stateFile` (mode 0600, replaced
+// atomically) before anything is switched off, and the file goes once all is
+// back; restoreSavedState() at the next start puts back what a run that
+// ended without its exit left off. The switches are called one at a time.
 class LinuxHostDevices : public HostDevices {
 public:
-    LinuxHostDevices(HostMapping mapping, HostServices services, SysfsBacklight& backlight);
+    LinuxHostDevices(HostMapping mapping, HostServices services, SysfsBacklight& backlight,
+                     std::filesystem::path stateFile = {});
+
+    // The user's file for what is to be put back: host-devices.state in the
+    // user's state folder; empty without a home.
+    static std::filesystem::path defaultStateFile();
+
+    // Puts back what the state file says an earlier run switched off; what
+    // comes back leaves the file, what does not (a service missing or
+    // refusing) stays for the next try. A file that is no such file, or
+    // lines that cannot be read, are logged and never acted on.
+    void restoreSavedState();
 
     bool setNetworking(bool on) override;
     bool setAudioMuted(bool muted) override;
@@ -60,21 +82,28 @@ public:
 
 private:
     bool setBacklightRaw(uint32_t value);
-    std::vector<std::string> connectedExternalOutputs();
+    bool restoreNetworkManager();
+    bool restoreBluetooth();
+    bool restoreAudio();
+    bool restoreOutputs();
+    // The first mixer tool on PATH; empty when there is none.
+    std::string mixerTool();
+    std::optional<bool> readMuted(const std::string& tool);
+    bool runMute(const std::string& tool, bool muted);
+    // Writes state_ to the file (removes the file when nothing is off).
+    void saveState();
 
     HostMapping mapping_;
     HostServices services_;
     SysfsBacklight& backlight_;
     std::mutex mutex_;
     std::set<std::string> reported_;
+    std::filesystem::path stateFile_;
     // What the switches found before they turned something off.
-    std::optional<bool> networkingBefore_;
-    std::optional<bool> wirelessBefore_;
-    std::optional<bool> bluetoothBefore_;
+    HostDevicesState state_;
     // Set while the LCD panel option keeps the backlight dark: where it goes back to.
     std::optional<uint32_t> backlightBefore_;
     std::mutex backlightMutex_;
-    std::vector<std::string> outputsTurnedOff_;
 };
 
 }  // namespace nelvo
