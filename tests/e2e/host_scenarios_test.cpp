@@ -315,7 +315,11 @@ TEST_F(HostScenarios, ANetworkSwitchedOffComesBackAtTheStartAfterAKill) {
     EXPECT_THAT(property(kNetwork, kNetworkPath, kNetwork, "NetworkingEnabled"), HasSubstr("false"));
     // The user's next start, with no network option ticked any more.
     std::filesystem::remove(runner_->configDir() / "nelvo" / "registry.reg");
-    pid_ = runner_->start("second.out");
+    {
+        const ScopedEnv path("PATH", bin_.path().string() + ":" + std::getenv("PATH"));
+        const ScopedEnv display("DISPLAY", nullptr);
+        pid_ = runner_->start("second.out");
+    }
     ASSERT_TRUE(runner_->waitReady()) << runner_->output("second.out") << runner_->log();
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(stateFile); })) << runner_->log();
     EXPECT_THAT(property(kNetwork, kNetworkPath, kNetwork, "NetworkingEnabled"), HasSubstr("true"));
