@@ -1,6 +1,8 @@
 #include "modes/profiles.h"
 
 #include "config/settings_store.h"
+#include "modes/mode_buttons.h"
+#include "modes/mode_selection.h"
 #include "modes/mode_table.h"
 #include "monitor/event_queue.h"
 #include "monitor/monitor_thread.h"
@@ -19,6 +21,15 @@ int storedMode(const char16_t* valueName) {
     // The panel and the mode list hold 0..4 only; anything else is the mode
     // restoreStoredMode selects for it.
     return stored < static_cast<uint32_t>(kModeCount) ? static_cast<int>(stored) : kDynamicSwitchingModeIndex;
+}
+
+// On a system without separate mains and battery settings, a change of the
+// power source applies the mode the auto-switch box promises, as a click on
+// its button would: Power Saving on battery, the stored mains mode on mains.
+void switchModeWithPowerSource() {
+    if (!platform().switchesModeWithPowerSource || globalState.SimpleSeries || acdcSwitchSetting != 1) return;
+    const int mode = onMainsPower() ? storedMode(u"profileAC") : 0;
+    if (mode != currentMode()) onModeButtonClicked(kModeButtonFirst + mode);
 }
 
 }  // namespace
@@ -66,6 +77,7 @@ void onPowerBroadcast(uintptr_t event) {
         break;
     case kPowerStatusChange:
         onPowerStatusChange();
+        switchModeWithPowerSource();
         break;
     default:
         // PBT_APMBATTERYLOW, PBT_APMRESUMEAUTOMATIC and the rest: nothing.

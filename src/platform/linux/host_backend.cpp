@@ -101,6 +101,8 @@ std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const Ho
     p.displayPower = &b->power;
     p.powerActions = &b->power;
     p.shell = &b->shell;
+    // Linux keeps no mains and battery settings apart: the program switches.
+    p.switchesModeWithPowerSource = true;
     return b;
 }
 
