@@ -8,6 +8,7 @@
 #include "monitor/monitor_thread.h"
 #include "monitor/periodic_tick.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/power_source_modes.h"
 #include "platform/ports/power_status_source.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
@@ -27,7 +28,7 @@ int storedMode(const char16_t* valueName) {
 // power source applies the mode the auto-switch box promises, as a click on
 // its button would: Power Saving on battery, the stored mains mode on mains.
 void switchModeWithPowerSource() {
-    if (!platform().switchesModeWithPowerSource || globalState.SimpleSeries || acdcSwitchSetting != 1) return;
+    if (!switchesModeWithPowerSource || globalState.SimpleSeries || acdcSwitchSetting != 1) return;
     const int mode = onMainsPower() ? storedMode(u"profileAC") : 0;
     if (mode != currentMode()) onModeButtonClicked(kModeButtonFirst + mode);
 }

@@ -6,6 +6,7 @@
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/power_source_modes.h"
 #include "platform/ports/window_host.h"
 #include "platform/ports/window_messages.h"
 
@@ -102,7 +103,7 @@ std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const Ho
     p.powerActions = &b->power;
     p.shell = &b->shell;
     // Linux keeps no mains and battery settings apart: the program switches.
-    p.switchesModeWithPowerSource = true;
+    switchesModeWithPowerSource = true;
     return b;
 }
 

@@ -58,11 +58,6 @@ struct Platform {
     // The power settings the plug-in may change; null on a machine without
     // them (the simulated one only records the plug-in's calls).
     PowerActions* powerActions = nullptr;
-    // Whether the program itself applies the battery or the mains mode when
-    // the power source changes while the mode follows it: true where the
-    // system keeps one set of power settings for both (this computer), false
-    // where the power scheme holds mains and battery values of its own.
-    bool switchesModeWithPowerSource = false;
 };
 
 Platform& platform();
