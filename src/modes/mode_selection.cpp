@@ -66,9 +66,15 @@ void restoreStoredMode() {
 void selectMode(int mode) {
     if (!isMode(mode)) return;
     std::lock_guard lock(modeChangeMutex());
+    showModeWithoutApplying(mode);
+    if (!globalState.SimpleSeries) applyModeSettings();
+}
+
+void showModeWithoutApplying(int mode) {
+    if (!isMode(mode)) return;
+    std::lock_guard lock(modeChangeMutex());
     windowModel().update(&ControlTable::setListSelection, kModeList, mode);
     showModeInPanel();
-    if (!globalState.SimpleSeries) applyModeSettings();
     // Dynamic Switching sets the sliders itself; the tick enables them again
     // once another mode is current.
     if (mode == kDynamicSwitchingModeIndex) enableSettingSliders(false);

@@ -31,6 +31,10 @@ void restoreStoredMode();
 // Any other value is ignored.
 void selectMode(int mode);
 
+// Makes mode 0..4 current in the window only: list selection and panel as
+// selectMode does, without pwrApply. Any other value is ignored.
+void showModeWithoutApplying(int mode);
+
 // Button 1000 + mode in use, the other four not; repaints. A value outside
 // 0..4 clears all five.
 void markModeButtons(int mode);

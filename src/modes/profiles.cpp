@@ -1,11 +1,14 @@
 #include "modes/profiles.h"
 
 #include "config/settings_store.h"
+#include "modes/mode_buttons.h"
+#include "modes/mode_selection.h"
 #include "modes/mode_table.h"
 #include "monitor/event_queue.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/periodic_tick.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/power_source_modes.h"
 #include "platform/ports/power_status_source.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
@@ -19,6 +22,15 @@ int storedMode(const char16_t* valueName) {
     // The panel and the mode list hold 0..4 only; anything else is the mode
     // restoreStoredMode selects for it.
     return stored < static_cast<uint32_t>(kModeCount) ? static_cast<int>(stored) : kDynamicSwitchingModeIndex;
+}
+
+// On a system without separate mains and battery settings, a change of the
+// power source applies the mode the auto-switch box promises, as a click on
+// its button would: Power Saving on battery, the stored mains mode on mains.
+void switchModeWithPowerSource() {
+    if (!switchesModeWithPowerSource || globalState.SimpleSeries || acdcSwitchSetting != 1) return;
+    const int mode = onMainsPower() ? storedMode(u"profileAC") : 0;
+    if (mode != currentMode()) onModeButtonClicked(kModeButtonFirst + mode);
 }
 
 }  // namespace
@@ -66,6 +78,7 @@ void onPowerBroadcast(uintptr_t event) {
         break;
     case kPowerStatusChange:
         onPowerStatusChange();
+        switchModeWithPowerSource();
         break;
     default:
         // PBT_APMBATTERYLOW, PBT_APMRESUMEAUTOMATIC and the rest: nothing.

@@ -10,7 +10,8 @@ namespace nelvo {
 
 // The auto-switch setting in memory: the root value "ACDCswitch" read at
 // start-up on a full-series machine (-1 when absent), set by Apply from box
-// 1060; 0 on a simple-series machine. Only fillModeList reads it.
+// 1060; 0 on a simple-series machine. fillModeList reads it, and the switch
+// of the mode with the power source (onPowerBroadcast).
 inline int32_t& acdcSwitchSetting = globalState.ACDCswitch;
 
 // Whether the system reports mains power: an ACLineStatus other than 0
@@ -35,7 +36,10 @@ void onAcDcSwitchClicked(int control);
 
 // WM_POWERBROADCAST: suspend stops the monitor; a resume from suspend or
 // standby starts it and asks for the re-apply after six full passes; a power
-// status change runs the monitor's power-change protocol. Other codes do nothing.
+// status change runs the monitor's power-change protocol and, where the platform
+// switches the mode with the power source and acdcSwitchSetting is 1 on a
+// full-series machine, clicks the battery mode's button (Power Saving) or the
+// stored mains mode's ("profileAC"). Other codes do nothing.
 void onPowerBroadcast(uintptr_t event);
 
 }  // namespace nelvo

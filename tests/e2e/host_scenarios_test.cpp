@@ -176,6 +176,24 @@ protected:
         const size_t at = log.rfind(call);
         return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + call.size());
     }
+    std::string profilesLog() { return bus_->callLog("power_profiles_daemon"); }
+    // Pulls the mains plug (or puts it back) in the tree and tells UPower.
+    void unplug(bool pulled) {
+        sys_.write("class/power_supply/AC/online", pulled ? "0\n" : "1\n");
+        sys_.write("class/power_supply/BAT0/status", pulled ? "Discharging\n" : "Charging\n");
+        call(kUPower, kUPowerPath, "org.freedesktop.DBus.Properties.Set",
+             {kUPower, "OnBattery", pulled ? "<true>" : "<false>"});
+    }
+    // Box 1060 ("When unplugged, switch automatically") ticked or not, then Apply.
+    void setAutoSwitch(bool on) {
+        if (boxTicked(1060) != on) sim({"ui", "click", "1060"});
+        ASSERT_EQ(boxTicked(1060), on) << sim({"ui", "state"});
+        sim({"ui", "click", "1050"});
+    }
+    bool boxTicked(int box) {
+        return sim({"ui", "state"}).find("\n" + std::to_string(box) + " checkbox visible=1 enabled=1 checked=1") !=
+               std::string::npos;
+    }
     bool modeInUse(int button) {
         return sim({"ui", "state"}).find("\n" + std::to_string(button) + " modebutton visible=1 enabled=1 inuse=1") !=
                std::string::npos;
@@ -204,17 +222,22 @@ TEST_F(HostScenarios, AModeChangeReachesTheBacklightAndThePowerProfile) {
     startServices();
     startNelvo();
     sim({"ui", "click", "1002"});  // High Performance: brightness 7, full speed
-    EXPECT_TRUE(eventually([&] {
-        return property(kProfiles, kProfilesPath, kProfiles, "ActiveProfile").find("performance") != std::string::npos;
-    }));
+    EXPECT_TRUE(eventually([&] { return profilesLog().find("HoldProfile \"performance\"") != std::string::npos; }))
+        << profilesLog();
     EXPECT_THAT(bus_->callLog("logind"), HasSubstr("SetBrightness \"backlight\" \"acpi_video0\" 100"));
     sim({"ui", "click", "1000"});  // Power Saving: brightness 2, 3/8 speed
-    EXPECT_TRUE(eventually([&] {
-        return property(kProfiles, kProfilesPath, kProfiles, "ActiveProfile").find("power-saver") != std::string::npos;
-    }));
+    EXPECT_TRUE(eventually([&] { return profilesLog().find("HoldProfile \"power-saver\"") != std::string::npos; }))
+        << profilesLog();
     EXPECT_THAT(bus_->callLog("logind"), HasSubstr("SetBrightness \"backlight\" \"acpi_video0\" 35"));
-    // Nelvo's own change did not move the stored mode back.
+    // A hold, never a write over the profile the user picked.
+    EXPECT_THAT(profilesLog(), ::testing::Not(HasSubstr("PowerProfiles.ActiveProfile ")));
     EXPECT_TRUE(modeInUse(1000));
+    // The daemon says why performance runs slower: the log shows it.
+    call(kProfiles, kProfilesPath, "org.freedesktop.DBus.Mock.UpdateProperties",
+         {kProfiles, "{'PerformanceDegraded': <'lap-detected'>}"});
+    EXPECT_TRUE(eventually([&] {
+        return runner_->log().find("Host: the performance profile is degraded: lap-detected") != std::string::npos;
+    })) << runner_->log();
 }
 
 TEST_F(HostScenarios, DeviceOptionsSwitchTheComputersDevicesAndExitPutsThemBack) {
@@ -248,14 +271,50 @@ TEST_F(HostScenarios, DeviceOptionsSwitchTheComputersDevicesAndExitPutsThemBack)
     EXPECT_FALSE(std::filesystem::exists(runner_->stateDir() / "nelvo" / "host-devices.state"));
 }
 
-TEST_F(HostScenarios, AProfilePickedOnTheDesktopMovesTheStoredMode) {
+TEST_F(HostScenarios, AProfilePickedOnTheDesktopMovesTheStoredModeOnce) {
     startServices();
     startNelvo();
     ASSERT_TRUE(modeInUse(1001)) << sim({"ui", "state"});
+    const int brightnessCalls = test::countOf(bus_->callLog("logind"), " SetBrightness ");
     call(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Set", {kProfiles, "ActiveProfile", "<'performance'>"});
     EXPECT_TRUE(eventually([&] { return modeInUse(1002); })) << sim({"ui", "state"});
     call(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Set", {kProfiles, "ActiveProfile", "<'power-saver'>"});
     EXPECT_TRUE(eventually([&] { return modeInUse(1000); })) << sim({"ui", "state"});
+    // The pick stands: no hold taken against it, and the backlight stays where the user has it.
+    EXPECT_THAT(profilesLog(), ::testing::Not(HasSubstr("HoldProfile")));
+    EXPECT_EQ(test::countOf(bus_->callLog("logind"), " SetBrightness "), brightnessCalls) << bus_->callLog("logind");
+}
+
+// Linux keeps one set of power settings: with "When unplugged, switch
+// automatically" ticked, Nelvo applies the battery mode itself at the unplug
+// and the mains mode when plugged in again, as the mode buttons do.
+TEST_F(HostScenarios, WithTheAutoSwitchUnpluggingAppliesTheBatteryModeAndPluggingTheMainsMode) {
+    startServices();
+    startNelvo();
+    sim({"ui", "click", "1002"});  // High Performance, on mains
+    setAutoSwitch(false);
+    const int monitorStarts = test::countOf(runner_->log(), "monitor start");
+    unplug(true);
+    // On battery the monitor thread takes over: the unplug has been handled.
+    ASSERT_TRUE(eventually([&] { return test::countOf(runner_->log(), "monitor start") > monitorStarts; }))
+        << runner_->log();
+    EXPECT_TRUE(modeInUse(1002)) << sim({"ui", "state"});
+    unplug(false);
+    // Without the box the mode stays.
+    EXPECT_TRUE(modeInUse(1002)) << sim({"ui", "state"});
+
+    setAutoSwitch(true);
+    const int brightnessCalls = test::countOf(bus_->callLog("logind"), " SetBrightness ");
+    unplug(true);
+    EXPECT_TRUE(eventually([&] { return modeInUse(1000); })) << sim({"ui", "state"}) << runner_->log();
+    // Power Saving's settings applied: its brightness and its profile.
+    EXPECT_TRUE(eventually([&] { return lastBrightness() == 35; })) << bus_->callLog("logind");
+    EXPECT_GT(test::countOf(bus_->callLog("logind"), " SetBrightness "), brightnessCalls);
+    EXPECT_TRUE(eventually([&] { return profilesLog().find("HoldProfile \"power-saver\"") != std::string::npos; }))
+        << profilesLog();
+    unplug(false);
+    EXPECT_TRUE(eventually([&] { return modeInUse(1002); })) << sim({"ui", "state"}) << runner_->log();
+    EXPECT_TRUE(eventually([&] { return lastBrightness() == 100; })) << bus_->callLog("logind");
 }
 
 TEST_F(HostScenarios, UnpluggingSuspendAndResumeAreNoticed) {

@@ -41,24 +41,73 @@ TEST_F(PowerProfilesClientTest, ListsReadsAndSetsTheProfile) {
     EXPECT_EQ(profiles.lastError(), "");
 }
 
-TEST_F(PowerProfilesClientTest, ProfileChangedFromTheDesktopIsAnnounced) {
+// What a change says: the profile, the number of holds after it (the real
+// daemon sends them together) and a degraded performance.
+TEST_F(PowerProfilesClientTest, ChangesAreAnnouncedWithTheHoldsAndTheDegradation) {
     startTemplate("power_profiles_daemon", kHadess);
     PowerProfilesClient profiles(*system_);
     std::mutex mutex;
-    std::vector<std::string> seen;
-    profiles.onActiveProfileChanged([&](const std::string& profile) {
+    std::vector<PowerProfilesClient::Change> seen;
+    profiles.onChanged([&](const PowerProfilesClient::Change& change) {
         std::lock_guard lock(mutex);
-        seen.push_back(profile);
+        seen.push_back(change);
     });
     auto count = [&] {
         std::lock_guard lock(mutex);
         return seen.size();
     };
-    for (const char* profile : {"<'performance'>", "<'power-saver'>"})
-        mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set", {kHadess, "ActiveProfile", profile});
+    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set", {kHadess, "ActiveProfile", "<'performance'>"});
+    ASSERT_TRUE(test::eventually([&] { return count() >= 1; }));
+    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.UpdateProperties",
+             {kHadess, "{'ActiveProfile': <'power-saver'>, 'ActiveProfileHolds': <[{'Profile': <'power-saver'>}, "
+                       "{'Profile': <'performance'>}]>}"});
     ASSERT_TRUE(test::eventually([&] { return count() >= 2; }));
+    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.UpdateProperties",
+             {kHadess, "{'ActiveProfileHolds': <@aa{sv} []>, 'PerformanceDegraded': <'lap-detected'>}"});
+    ASSERT_TRUE(test::eventually([&] { return count() >= 3; }));
     std::lock_guard lock(mutex);
-    EXPECT_EQ(seen, (std::vector<std::string>{"performance", "power-saver"}));
+    EXPECT_EQ(seen[0].activeProfile, std::optional<std::string>("performance"));
+    EXPECT_EQ(seen[0].holds, std::nullopt);
+    EXPECT_EQ(seen[1].activeProfile, std::optional<std::string>("power-saver"));
+    EXPECT_EQ(seen[1].holds, std::optional<size_t>(2));
+    EXPECT_EQ(seen[2].activeProfile, std::nullopt);
+    EXPECT_EQ(seen[2].holds, std::optional<size_t>(0));
+    EXPECT_EQ(seen[2].performanceDegraded, std::optional<std::string>("lap-detected"));
+}
+
+// A hold is asked for with a reason and Nelvo's name, and released by its
+// cookie; the daemon's ProfileReleased reaches the handler.
+TEST_F(PowerProfilesClientTest, HoldsReleasesAndHearsAReleasedHold) {
+    startTemplate("power_profiles_daemon", kHadess);
+    PowerProfilesClient profiles(*system_);
+    std::mutex mutex;
+    std::vector<uint32_t> released;
+    profiles.onProfileReleased([&](uint32_t cookie) {
+        std::lock_guard lock(mutex);
+        released.push_back(cookie);
+    });
+    // The template's empty list has a type of its own; the daemon's is aa{sv}.
+    EXPECT_EQ(profiles.holdCount(), std::nullopt);
+    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set", {kHadess, "ActiveProfileHolds", "<@aa{sv} []>"});
+    EXPECT_EQ(profiles.holdCount(), std::optional<size_t>(0));
+    const std::optional<uint32_t> cookie = profiles.holdProfile("performance", "a mode");
+    ASSERT_TRUE(cookie) << profiles.lastError();
+    EXPECT_NE(bus_->callLog("power_profiles_daemon").find("HoldProfile \"performance\" \"a mode\" \"nelvo\""),
+              std::string::npos)
+        << bus_->callLog("power_profiles_daemon");
+    EXPECT_TRUE(profiles.releaseProfile(*cookie)) << profiles.lastError();
+    EXPECT_FALSE(profiles.releaseProfile(*cookie + 40));
+    EXPECT_NE(profiles.lastError(), "");
+    EXPECT_EQ(bus_->callLog("power_profiles_daemon").find("Set /net/hadess/PowerProfiles net.hadess.PowerProfiles.ActiveProfile "), std::string::npos);
+
+    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.EmitSignal",
+             {kHadess, "ProfileReleased", "u", "[<uint32 7>]"});
+    ASSERT_TRUE(test::eventually([&] {
+        std::lock_guard lock(mutex);
+        return !released.empty();
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(released, std::vector<uint32_t>{7});
 }
 
 // A daemon that answers only under the newer name is found and followed there.
@@ -68,9 +117,9 @@ TEST_F(PowerProfilesClientTest, NewerNameIsUsedWhenTheFirstIsAbsent) {
     PowerProfilesClient profiles(*system_);
     std::mutex mutex;
     std::vector<std::string> seen;
-    profiles.onActiveProfileChanged([&](const std::string& profile) {
+    profiles.onChanged([&](const PowerProfilesClient::Change& change) {
         std::lock_guard lock(mutex);
-        seen.push_back(profile);
+        if (change.activeProfile) seen.push_back(*change.activeProfile);
     });
     EXPECT_TRUE(profiles.available()) << profiles.lastError();
     EXPECT_EQ(profiles.activeProfile(), std::optional<std::string>("balanced"));

@@ -7,6 +7,7 @@
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "platform/ports/platform.h"
+#include "platform/ports/power_source_modes.h"
 #include "platform/ports/window_host.h"
 #include "platform/ports/window_messages.h"
 
@@ -127,6 +128,8 @@ std::unique_ptr<HostBackend> makeHostBackend(Platform& p, Clock& clock, const Ho
     p.displayPower = &b->power;
     p.powerActions = &b->deferredPower;
     p.shell = &b->shell;
+    // Linux keeps no mains and battery settings apart: the program switches.
+    switchesModeWithPowerSource = true;
     return b;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/wide_text.h"
 #include "base/write_log.h"
 #include "platform/linux/logind_client.h"
 #include "platform/linux/power_profiles_client.h"
@@ -90,24 +91,41 @@ void HostPower::start(HostPowerEvents events) {
     } else {
         devices_.unsupported("suspend and resume events", "logind is not running");
     }
-    if (services_.profiles && services_.profiles->available()) {
-        services_.profiles->onActiveProfileChanged([this](const std::string& profile) {
-            std::function<void(int)> follow;
-            {
-                std::lock_guard lock(mutex_);
-                // Our own change coming back is no choice of the user's.
-                if (profileWeSet_ && *profileWeSet_ == profile) return;
-                profileWeSet_.reset();
-                follow = events_.desktopChoseMode;
+    if (PowerProfilesClient* profiles = services_.profiles; profiles && profiles->available()) {
+        // The profile the user has is the active one unless a program holds another.
+        const std::optional<std::string> active = profiles->activeProfile();
+        const std::optional<size_t> holds = profiles->holdCount();
+        const std::string degraded = profiles->performanceDegraded().value_or("");
+        {
+            std::lock_guard lock(mutex_);
+            // A daemon that lists no holds has none to tell.
+            if (active && holds.value_or(0) == 0) userProfile_ = *active;
+            performanceDegraded_ = degraded;
+        }
+        if (!degraded.empty()) WriteLog(u"Host: the performance profile is degraded: %s", fromUtf8(degraded));
+        profiles->onProfileReleased([this](uint32_t cookie) { heardProfileReleased(cookie); });
+        profiles->onChanged([this](const PowerProfilesClient::Change& change) {
+            if (change.performanceDegraded) {
+                bool news = false;
+                {
+                    std::lock_guard lock(mutex_);
+                    news = performanceDegraded_ != *change.performanceDegraded;
+                    performanceDegraded_ = *change.performanceDegraded;
+                }
+                if (news && change.performanceDegraded->empty())
+                    WriteLog(u"Host: the performance profile runs at full speed again");
+                else if (news)
+                    WriteLog(u"Host: the performance profile is degraded: %s", fromUtf8(*change.performanceDegraded));
             }
-            const int mode = modeOfProfile(profile);
-            if (follow && mode >= 0) follow(mode);
+            if (change.activeProfile) heardProfileChange(*change.activeProfile, change.holds);
         });
     }
     thread_ = std::thread([this] { run(); });
 }
 
 void HostPower::stop() {
+    // The daemon would drop the hold with the connection; at exit it goes at once.
+    releaseProfileHold();
     {
         std::lock_guard lock(mutex_);
         if (!running_) return;
@@ -228,21 +246,104 @@ bool HostPower::setBacklightPercent(int percent) {
 }
 
 bool HostPower::setPowerProfile(const std::string& profile) {
+    std::lock_guard serial(profileCalls_);
     PowerProfilesClient* profiles = services_.profiles;
     if (!profiles || !profiles->available())
         return devices_.unsupported("processor speed", "power-profiles-daemon is not running");
-    const std::optional<std::string> active = profiles->activeProfile();
-    if (active && *active == profile) return true;
+    std::string target = profile;
+    if (target == "performance") {
+        const std::vector<std::string> offered = profiles->profiles();
+        if (std::find(offered.begin(), offered.end(), target) == offered.end()) {
+            // Machines without a performance driver: the fastest there is.
+            devices_.unsupported("performance profile", "power-profiles-daemon offers none; balanced instead");
+            target = "balanced";
+        }
+    }
+    // Balanced is no hold: without ours, the profile the user picked applies.
+    if (target == "balanced") {
+        releaseProfileHold();
+        return true;
+    }
+    if (target != "power-saver" && target != "performance")
+        return devices_.unsupported("processor speed", "no power profile named " + target);
     {
         std::lock_guard lock(mutex_);
-        profileWeSet_ = profile;
+        if (holdCookie_ && heldProfile_ == target) return true;
     }
-    if (profiles->setActiveProfile(profile)) return true;
+    const std::optional<uint32_t> cookie = profiles->holdProfile(target, "the power mode chosen in Nelvo");
+    if (!cookie)
+        return devices_.unsupported("processor speed",
+                                    "power-profiles-daemon refused to hold " + target + ": " + profiles->lastError());
+    std::optional<uint32_t> previous;
     {
         std::lock_guard lock(mutex_);
-        profileWeSet_.reset();
+        previous = holdCookie_;
+        holdCookie_ = *cookie;
+        heldProfile_ = target;
+        // A hold taken after the user's pick is ours again.
+        holdTakenByUser_ = false;
+        if (previous) rememberOwnRelease(*previous);
     }
-    return devices_.unsupported("processor speed", "power-profiles-daemon refused " + profile + ": " + profiles->lastError());
+    // The new hold first, then the old one goes: no moment without either.
+    if (previous) profiles->releaseProfile(*previous);
+    return true;
+}
+
+void HostPower::releaseProfileHold() {
+    PowerProfilesClient* profiles = services_.profiles;
+    std::optional<uint32_t> cookie;
+    {
+        std::lock_guard lock(mutex_);
+        cookie = holdCookie_;
+        holdCookie_.reset();
+        heldProfile_.clear();
+        if (cookie) rememberOwnRelease(*cookie);
+    }
+    if (cookie && profiles) profiles->releaseProfile(*cookie);
+}
+
+void HostPower::rememberOwnRelease(uint32_t cookie) {
+    // A daemon that never announces releases must not make the list grow.
+    if (ownReleases_.size() >= 16) ownReleases_.erase(ownReleases_.begin());
+    ownReleases_.push_back(cookie);
+}
+
+void HostPower::heardProfileReleased(uint32_t cookie) {
+    std::lock_guard lock(mutex_);
+    const auto own = std::find(ownReleases_.begin(), ownReleases_.end(), cookie);
+    if (own != ownReleases_.end()) {
+        ownReleases_.erase(own);
+        return;
+    }
+    if (holdCookie_ != cookie) return;
+    // Released without our asking: the user picked a profile (the daemon
+    // drops every hold then). The change that follows is the user's.
+    holdCookie_.reset();
+    heldProfile_.clear();
+    holdTakenByUser_ = true;
+}
+
+void HostPower::heardProfileChange(const std::string& profile, std::optional<size_t> holds) {
+    std::function<void(int)> follow;
+    {
+        std::lock_guard lock(mutex_);
+        bool chosen = false;
+        if (holdTakenByUser_) {
+            holdTakenByUser_ = false;
+            chosen = true;
+        } else if (holds.value_or(0) == 0) {
+            // Without holds the active profile is the user's: a new one was
+            // picked, unless it is the one that comes back when the last
+            // hold goes (or the first one learnt).
+            chosen = userProfile_ && *userProfile_ != profile;
+        }
+        // A program's hold (ours or another's) is nobody's choice on the desktop.
+        if (holds.value_or(0) == 0) userProfile_ = profile;
+        if (!chosen) return;
+        follow = events_.desktopChoseMode;
+    }
+    const int mode = modeOfProfile(profile);
+    if (follow && mode >= 0) follow(mode);
 }
 
 bool HostPower::setDisplayOffSeconds(uint32_t seconds) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/linux_host_devices.h"
 #include "platform/ports/display_power.h"
@@ -66,6 +67,11 @@ private:
     void checkMains();
     void checkBacklight();
     void releaseKeepAwake();
+    void heardProfileChange(const std::string& profile, std::optional<size_t> holds);
+    void rememberOwnRelease(uint32_t cookie);  // under mutex_
+    void heardProfileReleased(uint32_t cookie);
+    // Ends the profile hold taken for a mode, if one is held.
+    void releaseProfileHold();
 
     Clock& clock_;
     InputIdle& input_;
@@ -92,7 +98,19 @@ private:
     bool mainsChanged_ = false;
     std::optional<uint8_t> lastAcLine_;
     std::optional<uint32_t> lastBacklight_;
-    std::optional<std::string> profileWeSet_;
+    // The power profile: a mode's processor level is a hold (the cookie and
+    // the profile held), never a write over the profile the user picked on
+    // the desktop; that one is `userProfile_` (unknown at first while other
+    // programs hold one). The daemon drops every hold when the user picks a
+    // profile: `holdTakenByUser_` marks that for the change that follows.
+    std::optional<uint32_t> holdCookie_;
+    std::string heldProfile_;
+    std::vector<uint32_t> ownReleases_;  // released by us: their ProfileReleased is no news
+    bool holdTakenByUser_ = false;
+    std::optional<std::string> userProfile_;
+    std::string performanceDegraded_;
+    // setPowerProfile calls one at a time (the window and the monitor thread).
+    std::mutex profileCalls_;
     int keepAwakeFd_ = -1;
     uint32_t keepAwakeUntil_ = 0;
 };

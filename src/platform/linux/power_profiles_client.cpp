@@ -2,6 +2,8 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 namespace nelvo {
@@ -13,39 +15,63 @@ constexpr PowerProfilesClient::Name kNames[] = {
      "org.freedesktop.UPower.PowerProfiles"},
 };
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+// Who holds a profile, as the desktop's power menu lists it.
+constexpr const char* kApplicationId = "nelvo";
 
-// The ActiveProfile value among a PropertiesChanged's changes; "" when it is
-// not there, nullopt when it was only invalidated (the value must be asked for).
-std::optional<std::string> changedProfile(sd_bus_message* m, const char* wanted, bool& mentioned) {
-    mentioned = false;
+// Reads a variant holding aa{sv} (one dictionary per hold) and counts its
+// entries; a variant of any other type is skipped and gives nothing.
+std::optional<size_t> readHoldCount(sd_bus_message* m) {
+    const char* contents = nullptr;
+    if (sd_bus_message_peek_type(m, nullptr, &contents) < 0 || !contents || std::string(contents) != "aa{sv}") {
+        sd_bus_message_skip(m, "v");
+        return std::nullopt;
+    }
+    if (sd_bus_message_enter_container(m, 'v', "aa{sv}") < 0) return std::nullopt;
+    if (sd_bus_message_enter_container(m, 'a', "a{sv}") < 0) return std::nullopt;
+    size_t count = 0;
+    while (sd_bus_message_at_end(m, false) == 0) {
+        if (sd_bus_message_skip(m, "a{sv}") < 0) return std::nullopt;
+        ++count;
+    }
+    sd_bus_message_exit_container(m);
+    sd_bus_message_exit_container(m);
+    return count;
+}
+
+// The changes a PropertiesChanged of `wanted` announces. An ActiveProfile
+// that was only invalidated sets `askProfile` (the value must be asked for).
+PowerProfilesClient::Change readChange(sd_bus_message* m, const char* wanted, bool& askProfile) {
+    PowerProfilesClient::Change change;
+    askProfile = false;
     const char* interface = nullptr;
-    if (sd_bus_message_read(m, "s", &interface) < 0 || std::string(interface) != wanted) return "";
-    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return "";
-    std::string value;
+    if (sd_bus_message_read(m, "s", &interface) < 0 || std::string(interface) != wanted) return change;
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return change;
     while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
         const char* name = nullptr;
-        if (sd_bus_message_read(m, "s", &name) < 0) return "";
-        const char* profile = nullptr;
-        if (std::string(name) == "ActiveProfile" && sd_bus_message_read(m, "v", "s", &profile) >= 0) {
-            mentioned = true;
-            value = profile;
+        if (sd_bus_message_read(m, "s", &name) < 0) return change;
+        const std::string property = name;
+        const char* text = nullptr;
+        if (property == "ActiveProfile" && sd_bus_message_read(m, "v", "s", &text) >= 0) {
+            change.activeProfile = text;
+        } else if (property == "PerformanceDegraded" && sd_bus_message_read(m, "v", "s", &text) >= 0) {
+            change.performanceDegraded = text;
+        } else if (property == "ActiveProfileHolds") {
+            change.holds = readHoldCount(m);
         } else if (sd_bus_message_skip(m, "v") < 0) {
-            return "";
+            return change;
         }
         sd_bus_message_exit_container(m);
     }
     sd_bus_message_exit_container(m);
-    if (mentioned) return value;
     char** invalidated = nullptr;
     if (sd_bus_message_read_strv(m, &invalidated) >= 0 && invalidated) {
         for (char** n = invalidated; *n; ++n) {
-            if (std::string(*n) == "ActiveProfile") mentioned = true;
+            if (std::string(*n) == "ActiveProfile" && !change.activeProfile) askProfile = true;
             free(*n);
         }
         free(invalidated);
     }
-    if (mentioned) return std::nullopt;
-    return "";
+    return change;
 }
 }  // namespace
 
@@ -125,20 +151,66 @@ bool PowerProfilesClient::setActiveProfile(const std::string& profile) {
     return setStringProperty(n->service, n->path, n->interface, "ActiveProfile", profile);
 }
 
-void PowerProfilesClient::onActiveProfileChanged(std::function<void(const std::string&)> handler) {
+std::optional<size_t> PowerProfilesClient::holdCount() {
+    const Name* n = name();
+    if (!n) return std::nullopt;
+    std::optional<size_t> count;
+    std::string error;
+    bool ok = bus_.getProperty(
+        n->service, n->path, n->interface, "ActiveProfileHolds",
+        [&](sd_bus_message* m) {
+            count = readHoldCount(m);
+            return count ? 0 : -EBADMSG;
+        },
+        error);
+    if (!record(ok, error)) return std::nullopt;
+    return count;
+}
+
+std::optional<std::string> PowerProfilesClient::performanceDegraded() {
+    const Name* n = name();
+    if (!n) return std::nullopt;
+    return stringProperty(n->service, n->path, n->interface, "PerformanceDegraded");
+}
+
+std::optional<uint32_t> PowerProfilesClient::holdProfile(const std::string& profile, const std::string& reason) {
+    const Name* n = name();
+    if (!n) return std::nullopt;
+    uint32_t cookie = 0;
+    std::string error;
+    bool ok = bus_.call(
+        n->service, n->path, n->interface, "HoldProfile",
+        [&](sd_bus_message* m) { return sd_bus_message_append(m, "sss", profile.c_str(), reason.c_str(), kApplicationId); },
+        [&](sd_bus_message* m) { return sd_bus_message_read(m, "u", &cookie); }, error);
+    if (!record(ok, error)) return std::nullopt;
+    return cookie;
+}
+
+bool PowerProfilesClient::releaseProfile(uint32_t cookie) {
+    const Name* n = name();
+    if (!n) return false;
+    std::string error;
+    bool ok = bus_.call(
+        n->service, n->path, n->interface, "ReleaseProfile",
+        [&](sd_bus_message* m) { return sd_bus_message_append(m, "u", cookie); }, nullptr, error);
+    return record(ok, error);
+}
+
+void PowerProfilesClient::onChanged(std::function<void(const Change&)> handler) {
     // Watch both names: the daemon may start after this. A daemon that owns
     // both announces each change under both; only the one in use is heard.
-    auto shared = std::make_shared<std::function<void(const std::string&)>>(std::move(handler));
+    auto shared = std::make_shared<std::function<void(const Change&)>>(std::move(handler));
     for (const Name& candidate : kNames) {
         const Name* self = &candidate;
         bus_.onSignal(candidate.service, candidate.path, kProperties, "PropertiesChanged",
                       [self, shared, resolver = resolver_](sd_bus_message* m) {
-                          bool mentioned = false;
-                          std::optional<std::string> profile = changedProfile(m, self->interface, mentioned);
-                          if (!mentioned) return;
+                          bool askProfile = false;
+                          Change change = readChange(m, self->interface, askProfile);
+                          if (!change.activeProfile && !change.holds && !change.performanceDegraded && !askProfile)
+                              return;
                           std::string error;
                           if (resolver->get(error) != self) return;
-                          if (!profile) {
+                          if (askProfile) {
                               std::string value;
                               bool ok = resolver->bus().getProperty(
                                   self->service, self->path, self->interface, "ActiveProfile",
@@ -149,10 +221,24 @@ void PowerProfilesClient::onActiveProfileChanged(std::function<void(const std::s
                                       return r;
                                   },
                                   error);
-                              if (!ok) return;
-                              profile = value;
+                              if (ok) change.activeProfile = value;
                           }
-                          (*shared)(*profile);
+                          (*shared)(change);
+                      });
+    }
+}
+
+void PowerProfilesClient::onProfileReleased(std::function<void(uint32_t cookie)> handler) {
+    auto shared = std::make_shared<std::function<void(uint32_t)>>(std::move(handler));
+    for (const Name& candidate : kNames) {
+        const Name* self = &candidate;
+        bus_.onSignal(candidate.service, candidate.path, candidate.interface, "ProfileReleased",
+                      [self, shared, resolver = resolver_](sd_bus_message* m) {
+                          uint32_t cookie = 0;
+                          if (sd_bus_message_read(m, "u", &cookie) < 0) return;
+                          std::string error;
+                          if (resolver->get(error) != self) return;
+                          (*shared)(cookie);
                       });
     }
 }
