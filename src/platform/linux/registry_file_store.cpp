@@ -114,8 +114,9 @@ std::u16string ascii(std::string_view s) { return {s.begin(), s.end()}; }
 // The file's bytes as text: UTF-16LE after its byte-order mark, else UTF-8
 // (with or without a byte-order mark). The lines that are not well-formed
 // text (a byte that is not UTF-8, a lone UTF-16 surrogate, an odd last byte)
-// are listed in `badLines`, 1-based and ascending.
-void decodeFile(const std::string& bytes, std::u16string& text, std::vector<std::size_t>& badLines) {
+// are listed in `badLines`, 1-based and ascending. Returns what is wrong
+// with such a line, for the report.
+const char* decodeFile(const std::string& bytes, std::u16string& text, std::vector<std::size_t>& badLines) {
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
         text.reserve(bytes.size() / 2);
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
@@ -131,11 +132,12 @@ void decodeFile(const std::string& bytes, std::u16string& text, std::vector<std:
             ++line;
             start = end + 1;
         }
-        return;
+        return "text that is not well-formed UTF-16";
     }
     std::string_view view(bytes);
     if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
     decodeUtf8(view, text, badLines);
+    return "a byte that is not UTF-8";
 }
 
 // ---- the tree ---------------------------------------------------------------
@@ -508,8 +510,10 @@ struct OverCap {
 
 class Parser {
 public:
-    // `badLines`: the lines (1-based, ascending) that are not well-formed text.
-    Parser(std::u16string_view text, const std::vector<std::size_t>& badLines) {
+    // `badLines`: the lines (1-based, ascending) that are not well-formed
+    // text, for the reason `badWhy`.
+    Parser(std::u16string_view text, const std::vector<std::size_t>& badLines, const char* badWhy)
+        : badWhy_(badWhy) {
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find(u'\n', start);
@@ -551,7 +555,7 @@ public:
             auto line = trim(lines_[next_++]);
             std::optional<std::string> error;
             if (bad) {
-                error = "bytes that are not UTF-8 (or not UTF-16 in a UTF-16 file)";
+                error = badWhy_;
             } else if (line.empty() || line.front() == u';') {
                 continue;
             } else if (line.front() == u'[') {
@@ -686,6 +690,7 @@ private:
 
     std::vector<std::u16string_view> lines_;
     std::vector<bool> bad_;
+    const char* badWhy_;
     std::size_t next_ = 0;
     ParseTree tree_;
     std::unordered_set<std::size_t> fullKeys_;
@@ -912,9 +917,9 @@ void RegistryFileStore::load() {
     } else {
         std::u16string text;
         std::vector<std::size_t> badLines;
-        decodeFile(bytes, text, badLines);
+        const char* badWhy = decodeFile(bytes, text, badLines);
         ParseError fatal;
-        switch (Parser(text, badLines).parse(keys, dropped, overCap, fatal)) {
+        switch (Parser(text, badLines, badWhy).parse(keys, dropped, overCap, fatal)) {
         case Parser::Outcome::Read: break;
         case Parser::Outcome::NotSettings: failure = fatal; break;
         case Parser::Outcome::Stopped:
@@ -1074,12 +1079,12 @@ RegistryFileStore::ParsedFile RegistryFileStore::parseFile(const std::string& by
     }
     std::u16string text;
     std::vector<std::size_t> badLines;
-    decodeFile(bytes, text, badLines);
+    const char* badWhy = decodeFile(bytes, text, badLines);
     std::vector<ParseError> dropped;
     OverCap overCap;
     ParseError fatal;
     std::vector<Key> keys;
-    switch (Parser(text, badLines).parse(keys, dropped, overCap, fatal)) {
+    switch (Parser(text, badLines, badWhy).parse(keys, dropped, overCap, fatal)) {
     case Parser::Outcome::NotSettings: parsed.why = fatal.why; return parsed;
     case Parser::Outcome::Stopped: parsed.why = "the program is ending"; return parsed;
     case Parser::Outcome::Read: break;
