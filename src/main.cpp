@@ -102,9 +102,11 @@ int main(int argc, char** argv) {
     }
 
     SteadyClock clock(config.clockRate);
+    QtWindowHost window;
+    // Before the settings are read: a termination signal ends the reading.
+    SignalBridge signalBridge(window);
     RegistryFileStore registry(RegistryFileStore::defaultPath());
     StderrDebugOutput debugOutput;
-    QtWindowHost window;
     QtCanvas canvas;
     QtTrayIcon trayIcon(window, folder / "icon");
     QtPopupMenu popupMenu(folder / "icon");
@@ -156,7 +158,6 @@ int main(int argc, char** argv) {
     setMachineCpuLevelCount(config.cpuLevelCount);
     setPlatform(&p);
 
-    SignalBridge signalBridge(window);
     if (host) {
         installDesktopModeCommands();
         host->startEvents(window, [&window](int mode) {

@@ -88,7 +88,10 @@ void reportNotSaved() {
         if (u.reported) return;
         u.reported = true;
     }
-    WriteLog(u"Settings not saved: Nelvo goes on with them in memory until it ends");
+    // The file store keeps a change it could not write and saves it with the
+    // next change or a retry (it says when); a store that refuses keeps
+    // nothing, and this run goes on with the values held here.
+    WriteLog(u"Settings not saved: Nelvo goes on with them in memory");
 }
 
 void keepUnsaved(const std::vector<RegChange>& changes) {

@@ -1,4 +1,5 @@
 #include "platform/linux/registry_file_store.h"
+#include "base/termination.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -354,10 +357,8 @@ TEST_F(RegistryFileStoreTest, UnparseableFilesAreMovedAsideUnchanged) {
         {"empty file", ""},
         {"no header", "[HKEY_CURRENT_USER\\Software]\n"},
         {"other version", "Windows Registry Editor Version 4.00\n"},
-        {"invalid UTF-8", k + "\"\xFF\"=dword:1\n"},
-        {"encoded surrogate", k + "\"\xED\xA0\x80\"=dword:1\n"},
-        {"odd UTF-16", utf16leWithBom(u"Windows Registry Editor Version 5.00\n") + "x"},
-        {"lone UTF-16 surrogate", utf16leWithBom(u"Windows Registry Editor Version 5.00\n\xD800")},
+        {"invalid UTF-8 in the header", "Windows Registry Editor Version 5.00\xFF\n" + k.substr(h.size())},
+        {"lone UTF-16 surrogate in the header", utf16leWithBom(u"Windows Registry Editor Version 5.00\xD800\n")},
     };
     const std::regex asideName(R"(registry\.reg\.corrupt-\d{8}-\d{6})");
     int n = 0;
@@ -415,6 +416,17 @@ TEST_F(RegistryFileStoreTest, ALineThatCannotBeReadIsDroppedAndTheRestKept) {
         {"bad hex type", "\"a\"=hex(z):01\n"},
         {"unknown type", "\"a\"=qword:1\n"},
         {"continued at the end", "\"a\"=hex:01,\\\n"},
+        {"a key path over the cap", "[HKEY_CURRENT_USER\\" + std::string(1025, 'k') + "]\n\"a\"=dword:1\n"},
+        // Mended: one byte that is not UTF-8 used to move the whole file
+        // aside, so every setting was lost; now only its line goes.
+        {"an invalid UTF-8 byte in a text", "\"a\"=\"x\xFFy\"\n"},
+        {"an invalid UTF-8 byte in a name", "\"\xFF\"=dword:1\n"},
+        {"an encoded surrogate", "\"a\"=\"\xED\xA0\x80\"\n"},
+        {"an overlong form", "\"a\"=\"\xC0\xAF\"\n"},
+        {"beyond U+10FFFF", "\"a\"=\"\xF4\x90\x80\x80\"\n"},
+        {"a sequence cut by the line's end", "\"a\"=\"x\xE2\x82\n"},
+        {"a NUL byte", std::string("\"a") + '\0' + "\"=dword:1\n"},
+        {"a continued value running into a bad line", "\"a\"=hex:01,\\\n\xFF" "02\n"},
     };
     const std::regex asideName(R"(registry\.reg\.corrupt-\d{8}-\d{6})");
     int n = 0;
@@ -447,6 +459,113 @@ TEST_F(RegistryFileStoreTest, ALineThatCannotBeReadIsDroppedAndTheRestKept) {
         EXPECT_EQ(reread.queryValue(u"Software", u"kept"), RegValue::dword(7));
         EXPECT_EQ(reread.queryValue(u"Software", u"after"), RegValue::dword(9));
     }
+}
+
+// The same in a UTF-16 file: a lone surrogate or an odd last byte costs its line only.
+TEST_F(RegistryFileStoreTest, AUtf16LineThatIsNotWellFormedIsDroppedAlone) {
+    const std::u16string text =
+        u"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"kept\"=dword:00000007\n";
+    const struct {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"lone surrogate", utf16leWithBom(text + u"\"a\"=\"\xD800\"\n\"after\"=dword:00000009\n")},
+        {"odd last byte", utf16leWithBom(text + u"\"after\"=dword:00000009\n") + "x"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path file = dir_ / std::to_string(n++) / "registry.reg";
+        fs::create_directories(file.parent_path());
+        writeBytes(file, c.bytes);
+        testing::internal::CaptureStderr();
+        RegistryFileStore store(file);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store.queryValue(u"Software", u"kept"), RegValue::dword(7));
+        EXPECT_EQ(store.queryValue(u"Software", u"after"), RegValue::dword(9));
+        EXPECT_NE(message.find("1 line that cannot be read (line"), std::string::npos) << message;
+        EXPECT_EQ(namesIn(file.parent_path()).size(), 2u) << "the original copied aside";
+    }
+}
+
+// Files beyond the caps: the first 10 000 values of a key and the first
+// 10 000 keys of a file are kept, the rest dropped and counted, and the change
+// that would go beyond a cap is refused.
+TEST_F(RegistryFileStoreTest, ValuesAndKeysBeyondTheCapsAreDroppedAndTheRestKept) {
+    constexpr std::size_t kValues = RegistryFileStore::kMaxValuesPerKey;
+    constexpr std::size_t kKeys = RegistryFileStore::kMaxKeys;
+    auto valueLine = [](std::size_t i) { return "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n"; };
+    {
+        // One key three values over, a value set again, and a small key after it.
+        std::string bytes = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Big]\n";
+        for (std::size_t i = 0; i < kValues + 3; ++i) bytes += valueLine(i);
+        bytes += "\"v0\"=dword:00000005\n[HKEY_CURRENT_USER\\Small]\n\"a\"=dword:1\n";
+        writeBytes(dir_ / "values.reg", bytes);
+        testing::internal::CaptureStderr();
+        RegistryFileStore store(dir_ / "values.reg");
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find((dir_ / "values.reg").string()), std::string::npos) << message;
+        EXPECT_NE(message.find("3 values beyond the 10000 a key may hold (in HKEY_CURRENT_USER\\Big)"),
+                  std::string::npos) << message;
+        EXPECT_EQ(store.queryValue(u"Big", u"v0"), RegValue::dword(5)) << "a value set again is no new one";
+        EXPECT_EQ(store.queryValue(u"Big", u"v9999"), RegValue::dword(9));
+        EXPECT_FALSE(store.queryValue(u"Big", u"v10000"));
+        EXPECT_EQ(store.queryValue(u"Small", u"a"), RegValue::dword(1));
+        // The original aside, and a rewritten file that reads without a word.
+        std::size_t aside = 0;
+        for (const auto& name : namesIn(dir_)) aside += name.starts_with("values.reg.corrupt-");
+        EXPECT_EQ(aside, 1u);
+        testing::internal::CaptureStderr();
+        RegistryFileStore reread(dir_ / "values.reg");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(reread.queryValue(u"Big", u"v9999"), RegValue::dword(9));
+
+        // A full key takes no new value, but its values still change.
+        EXPECT_FALSE(store.setValue(u"Big", u"new", RegValue::dword(1)));
+        EXPECT_FALSE(store.applyChanges({{u"Big", u"new", RegValue::dword(1)}}));
+        EXPECT_TRUE(store.setValue(u"Big", u"v1", RegValue::dword(7)));
+        EXPECT_TRUE(store.setValue(u"Small", u"b", RegValue::dword(2)));
+    }
+    {
+        // Three keys over: dropped with their values.
+        std::string bytes = "Windows Registry Editor Version 5.00\n\n";
+        for (std::size_t i = 0; i < kKeys + 3; ++i)
+            bytes += "[HKEY_CURRENT_USER\\K" + std::to_string(i) + "]\n" + valueLine(i);
+        writeBytes(dir_ / "keys.reg", bytes);
+        testing::internal::CaptureStderr();
+        RegistryFileStore store(dir_ / "keys.reg");
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("3 key lines beyond the 10000 keys a file may hold (with 3 values)"),
+                  std::string::npos) << message;
+        EXPECT_EQ(store.queryValue(u"K9999", u"v9999"), RegValue::dword(9));
+        EXPECT_FALSE(store.keyExists(u"K10000"));
+        EXPECT_FALSE(store.createKey(u"K10000"));
+        EXPECT_FALSE(store.createKey(u"K1\\Sub"));
+        EXPECT_FALSE(store.applyChanges({{u"K10000", std::nullopt, {}}}));
+        EXPECT_TRUE(store.createKey(u"K1"));
+        EXPECT_TRUE(store.setValue(u"K1", u"more", RegValue::dword(3)));
+    }
+}
+
+// Mended: SIGTERM waited for a long load to end. A termination request stops
+// the reading; the store then starts empty and never writes over the file.
+TEST_F(RegistryFileStoreTest, ATerminationRequestStopsTheLoadAndLeavesTheFileAlone) {
+    std::string bytes = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n";
+    for (int i = 0; i < 9000; ++i) bytes += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+    fs::create_directories(file_.parent_path());
+    writeBytes(file_, bytes);
+    requestTermination();
+    testing::internal::CaptureStderr();
+    {
+        RegistryFileStore store(file_);
+        const std::string message = testing::internal::GetCapturedStderr();
+        clearTerminationRequest();
+        EXPECT_NE(message.find("was not read to its end: Nelvo is ending"), std::string::npos) << message;
+        EXPECT_FALSE(store.keyExists(u"Software"));
+        EXPECT_FALSE(store.createKey(kMain));
+    }
+    EXPECT_EQ(fileText(), bytes);
+    EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryFileStoreTest, MovingAsideNeverReplacesAnEarlierCorruptFile) {
@@ -503,7 +622,7 @@ TEST_F(RegistryFileStoreTest, FileThatCannotBeReadIsLeftAloneAndNeverReplaced) {
     EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
 }
 
-TEST_F(RegistryFileStoreTest, UnwritableFolderFailsAndRollsBack) {
+TEST_F(RegistryFileStoreTest, UnwritableFolderFailsOnceAndKeepsTheChangesForTheNextSave) {
     RegistryFileStore store(file_);
     ASSERT_TRUE(store.createKey(kMain));
     ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
@@ -522,16 +641,22 @@ TEST_F(RegistryFileStoreTest, UnwritableFolderFailsAndRollsBack) {
         EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
-    // What reads back is what is on disk.
-    EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(1));
-    EXPECT_FALSE(store.queryValue(kMain, u"profileAC"));
-    EXPECT_FALSE(store.keyExists(kMain + u"\\Normal"));
+    // Kept in memory, not on disk.
+    EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(2));
+    EXPECT_EQ(store.queryValue(kMain, u"profileAC"), RegValue::dword(2));
+    EXPECT_TRUE(store.keyExists(kMain + u"\\Normal"));
+    EXPECT_FALSE(store.saved());
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"registry.reg"});
 
+    // The next save, even of a value already held, writes them all.
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
-    EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"profile"), RegValue::dword(2));
+    EXPECT_TRUE(store.saved());
+    RegistryFileStore reloaded(file_);
+    EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(2));
+    EXPECT_EQ(reloaded.queryValue(kMain, u"profileAC"), RegValue::dword(2));
+    EXPECT_TRUE(reloaded.keyExists(kMain + u"\\Normal"));
 }
 
 TEST_F(RegistryFileStoreTest, FolderThatCannotBeCreatedFails) {
@@ -541,12 +666,14 @@ TEST_F(RegistryFileStoreTest, FolderThatCannotBeCreatedFails) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(store.createKey(kMain));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("blocked"), std::string::npos);
-    EXPECT_FALSE(store.keyExists(u"Software"));
+    EXPECT_FALSE(store.saved());
+    EXPECT_FALSE(fs::exists(file_));
 }
 
 // A disk that fills up in the middle of a save: the old file stays whole.
 TEST_F(RegistryFileStoreTest, SaveFailingMidwayLeavesTheOldFileIntact) {
-    RegistryFileStore store(file_);
+    // No retry while the limit holds: a write beyond it would raise SIGXFSZ.
+    RegistryFileStore store(file_, {.write = {}, .firstRetry = std::chrono::hours(1)});
     ASSERT_TRUE(store.createKey(kMain));
     ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
     const std::string before = fileText();
@@ -564,10 +691,110 @@ TEST_F(RegistryFileStoreTest, SaveFailingMidwayLeavesTheOldFileIntact) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(stored);
-    EXPECT_FALSE(store.queryValue(kMain, u"InstallStatus"));
+    EXPECT_TRUE(store.queryValue(kMain, u"InstallStatus")) << "kept for the next save";
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
     EXPECT_FALSE(RegistryFileStore(file_).queryValue(kMain, u"InstallStatus"));
+}
+
+// A disk that is full, then has room again: the writes fail while the flag is set.
+class FullDisk {
+public:
+    RegistryFileStore::Options options(std::chrono::milliseconds firstRetry,
+                                       std::chrono::milliseconds longestRetry = std::chrono::minutes(1)) {
+        RegistryFileStore::Options o;
+        o.write = [this](const fs::path& target, const std::string& bytes, std::string& why) {
+            ++attempts;
+            if (full) {
+                why = "No space left on device";
+                return false;
+            }
+            fs::create_directories(target.parent_path());
+            writeBytes(target, bytes);
+            return true;
+        };
+        o.firstRetry = firstRetry;
+        o.longestRetry = longestRetry;
+        return o;
+    }
+    std::atomic<bool> full{false};
+    std::atomic<int> attempts{0};
+};
+
+// Waits for the condition for up to 30 s.
+template <class F>
+bool eventually(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Mended: a change made while the disk was full was dropped from the store, so
+// the next save wrote a file without it (the window showed it) and nothing
+// ever saved it. Now it stays in the tree, and the next save, a retry or the
+// store's end writes the whole tree; the recovery is said once.
+TEST_F(RegistryFileStoreTest, AChangeMadeWhileTheDiskIsFullIsSavedWithTheRest) {
+    test::TempFolder cwd("registry-log", test::TempFolder::Enter::Yes);  // the log goes here
+    FullDisk disk;
+    {
+        // The next save: retries far off, so only the change saves.
+        RegistryFileStore store(file_, disk.options(std::chrono::hours(1)));
+        ASSERT_TRUE(store.createKey(kMain));
+        ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+        disk.full = true;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.setValue(kMain, u"brightness", RegValue::dword(5)));
+        EXPECT_FALSE(store.applyChanges({{kMain + u"\\Normal", std::nullopt, {}},
+                                         {kMain + u"\\Normal", u"CPU", RegValue::dword(2)}}));
+        const std::string failed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store.queryValue(kMain, u"brightness"), RegValue::dword(5)) << "as the window shows it";
+        EXPECT_FALSE(RegistryFileStore(file_).queryValue(kMain, u"brightness"));
+        EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
+        EXPECT_NE(failed.find("No space left on device"), std::string::npos) << failed;
+
+        disk.full = false;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
+        EXPECT_TRUE(store.setValue(kMain, u"profileAC", RegValue::dword(3)));
+        const std::string again = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(again, "nelvo: the settings are saved again in " + file_.string() + "\n");
+        RegistryFileStore reloaded(file_);
+        EXPECT_EQ(reloaded.queryValue(kMain, u"brightness"), RegValue::dword(5));
+        EXPECT_EQ(reloaded.queryValue(kMain + u"\\Normal", u"CPU"), RegValue::dword(2));
+        EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(2));
+        EXPECT_EQ(reloaded.queryValue(kMain, u"profileAC"), RegValue::dword(3));
+    }
+    const std::string log = readBytes(cwd / "tamber.log");
+    EXPECT_NE(log.find("\tSettings saved again\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\tSettings saved again\r\n"), log.rfind("\tSettings saved again\r\n")) << "once";
+
+    {
+        // A retry: with no further change, the thread saves once there is room.
+        RegistryFileStore store(file_, disk.options(std::chrono::milliseconds(1), std::chrono::milliseconds(4)));
+        disk.full = true;
+        disk.attempts = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.setValue(kMain, u"HDoff", RegValue::dword(600)));
+        EXPECT_TRUE(eventually([&] { return disk.attempts >= 4; })) << "retried while the disk stays full";
+        disk.full = false;
+        EXPECT_TRUE(eventually([&] { return store.saved(); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"HDoff"), RegValue::dword(600));
+        EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"brightness"), RegValue::dword(5));
+    }
+    {
+        // The end of the run: the store's last save.
+        RegistryFileStore store(file_, disk.options(std::chrono::hours(1)));
+        disk.full = true;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.setValue(kMain, u"sleeping", RegValue::dword(900)));
+        disk.full = false;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"sleeping"), RegValue::dword(900));
 }
 
 TEST_F(RegistryFileStoreTest, ConcurrentWritersLeaveEveryValueInTheFile) {

@@ -10,11 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/case_fold.h"
 #include "base/file_io.h"
+#include "base/termination.h"
 #include "base/wide_text.h"
+#include "base/write_log.h"
 
 namespace nelvo {
 
@@ -55,49 +59,85 @@ bool hasControl(std::u16string_view s) {
 // A key or value name the file can hold on one line and read back unchanged.
 bool validName(std::u16string_view s) { return wellFormed(s) && !hasControl(s); }
 
-// Strict: overlong forms, surrogates, values above U+10FFFF and truncated
-// sequences make the whole text invalid.
-bool decodeUtf8(std::string_view in, std::u16string& out) {
+// One UTF-8 sequence at in[i]: its code point and length, or nullopt when it
+// is not strict UTF-8 (overlong forms, surrogates, values above U+10FFFF,
+// truncated sequences).
+std::optional<std::pair<char32_t, std::size_t>> utf8Sequence(std::string_view in, std::size_t i) {
+    auto b = static_cast<unsigned char>(in[i]);
+    char32_t cp;
+    std::size_t len;
+    if (b < 0x80) return std::pair<char32_t, std::size_t>{b, 1};
+    if (b >= 0xC2 && b <= 0xDF) { cp = b & 0x1F; len = 2; }
+    else if (b >= 0xE0 && b <= 0xEF) { cp = b & 0x0F; len = 3; }
+    else if (b >= 0xF0 && b <= 0xF4) { cp = b & 0x07; len = 4; }
+    else return std::nullopt;
+    if (i + len > in.size()) return std::nullopt;
+    for (std::size_t k = 1; k < len; ++k) {
+        auto cb = static_cast<unsigned char>(in[i + k]);
+        if ((cb & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (cb & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return std::nullopt;
+    return std::pair<char32_t, std::size_t>{cp, len};
+}
+
+// Decodes line by line: a line holding a byte that is not strict UTF-8 is
+// listed in `badLines` (1-based, ascending) and decoded only up to that byte.
+void decodeUtf8(std::string_view in, std::u16string& out, std::vector<std::size_t>& badLines) {
+    out.reserve(in.size());
+    std::size_t line = 1;
     std::size_t i = 0;
     while (i < in.size()) {
-        auto b = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        std::size_t len;
-        if (b < 0x80) { cp = b; len = 1; }
-        else if (b >= 0xC2 && b <= 0xDF) { cp = b & 0x1F; len = 2; }
-        else if (b >= 0xE0 && b <= 0xEF) { cp = b & 0x0F; len = 3; }
-        else if (b >= 0xF0 && b <= 0xF4) { cp = b & 0x07; len = 4; }
-        else return false;
-        if (i + len > in.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cb = static_cast<unsigned char>(in[i + k]);
-            if ((cb & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cb & 0x3F);
+        if (in[i] == '\n') {
+            out += u'\n';
+            ++line;
+            ++i;
+            continue;
         }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        appendUtf16(out, cp);
-        i += len;
+        auto sequence = utf8Sequence(in, i);
+        if (!sequence) {
+            badLines.push_back(line);
+            i = in.find('\n', i);
+            if (i == std::string_view::npos) break;
+            continue;
+        }
+        appendUtf16(out, sequence->first);
+        i += sequence->second;
     }
-    return true;
 }
 
 
 std::u16string ascii(std::string_view s) { return {s.begin(), s.end()}; }
 
 // The file's bytes as text: UTF-16LE after its byte-order mark, else UTF-8
-// (with or without a byte-order mark).
-bool decodeFile(const std::string& bytes, std::u16string& text) {
+// (with or without a byte-order mark). The lines that are not well-formed
+// text (a byte that is not UTF-8, a lone UTF-16 surrogate, an odd last byte)
+// are listed in `badLines`, 1-based and ascending. Returns what is wrong
+// with such a line, for the report.
+const char* decodeFile(const std::string& bytes, std::u16string& text, std::vector<std::size_t>& badLines) {
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
-        if (bytes.size() % 2 != 0) return false;
-        for (std::size_t i = 2; i < bytes.size(); i += 2)
+        text.reserve(bytes.size() / 2);
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
             text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-        return wellFormed(text);
+        std::size_t line = 1;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(u'\n', start);
+            if (end == std::u16string::npos) end = text.size();
+            const bool oddLastByte = end == text.size() && bytes.size() % 2 != 0;
+            if (oddLastByte || !wellFormed(std::u16string_view(text).substr(start, end - start)))
+                badLines.push_back(line);
+            ++line;
+            start = end + 1;
+        }
+        return "text that is not well-formed UTF-16";
     }
     std::string_view view(bytes);
     if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    return decodeUtf8(view, text);
+    decodeUtf8(view, text, badLines);
+    return "a byte that is not UTF-8";
 }
 
 // ---- the tree ---------------------------------------------------------------
@@ -107,6 +147,7 @@ bool decodeFile(const std::string& bytes, std::u16string& text) {
 bool splitKeyPath(std::u16string_view path, std::vector<std::u16string>& parts) {
     parts.clear();
     if (path.empty()) return true;
+    if (path.size() > RegistryFileStore::kMaxKeyPathChars) return false;
     std::size_t start = 0;
     while (true) {
         std::size_t end = path.find(u'\\', start);
@@ -124,6 +165,23 @@ std::optional<std::size_t> findKey(const std::vector<Key>& keys, std::u16string_
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (equalNoCase(keys[i].path, path)) return i;
     return std::nullopt;
+}
+
+// How many keys along the path do not exist yet.
+std::size_t missingKeys(const std::vector<Key>& keys, const std::vector<std::u16string>& parts) {
+    std::u16string asGiven;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!asGiven.empty()) asGiven += u'\\';
+        asGiven += parts[i];
+        if (!findKey(keys, asGiven)) return parts.size() - i;  // its children are missing too
+    }
+    return 0;
+}
+
+// Whether the tree may take the keys of the path: kMaxKeys, the root not counted.
+bool roomForKeys(const std::vector<Key>& keys, const std::vector<std::u16string>& parts) {
+    const std::size_t missing = missingKeys(keys, parts);
+    return missing == 0 || keys.size() - 1 + missing <= RegistryFileStore::kMaxKeys;
 }
 
 // Creates the missing keys along the path, parents first; returns the key's
@@ -144,15 +202,6 @@ std::size_t ensureKey(std::vector<Key>& keys, const std::vector<std::u16string>&
         index = keys.size() - 1;
     }
     return index;
-}
-
-// Removes a key and everything below it (a "[-...]" line).
-void deleteKey(std::vector<Key>& keys, std::u16string_view path) {
-    std::erase_if(keys, [&](const Key& k) {
-        if (k.path.empty() || k.path.size() < path.size()) return false;
-        if (k.path.size() > path.size() && k.path[path.size()] != u'\\') return false;
-        return equalNoCase(std::u16string_view(k.path).substr(0, path.size()), path);
-    });
 }
 
 RegistryFileStore::NamedValue* findValue(Key& key, std::u16string_view name) {
@@ -310,9 +359,161 @@ std::optional<std::vector<uint8_t>> parseHexBytes(std::u16string_view s) {
     }
 }
 
+// Case-folded: the identity of a key or value name.
+std::u16string folded(std::u16string_view s) {
+    std::u16string out(s);
+    for (char16_t& c : out) c = foldCase(c);
+    return out;
+}
+
+// The tree as the parser builds it: every lookup through a hash of the
+// folded name, a deleted value or key only marked, so that reading a file
+// costs time in proportion to its size, however many values a key holds.
+class ParseTree {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    ParseTree() { nodes_.emplace_back(); }  // the root
+
+    // The key of the path (its names), or kNone.
+    std::size_t find(const std::vector<std::u16string>& parts) const {
+        std::size_t at = 0;
+        for (const auto& part : parts) {
+            auto child = nodes_[at].children.find(folded(part));
+            if (child == nodes_[at].children.end()) return kNone;
+            at = child->second;
+        }
+        return at;
+    }
+
+    // How many keys of the path are missing.
+    std::size_t missing(const std::vector<std::u16string>& parts) const {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            auto child = nodes_[at].children.find(folded(parts[i]));
+            if (child == nodes_[at].children.end()) return parts.size() - i;
+            at = child->second;
+        }
+        return 0;
+    }
+
+    // Creates the missing keys of the path, parents first; the key's index.
+    std::size_t ensure(const std::vector<std::u16string>& parts) {
+        std::size_t at = 0;
+        for (const auto& part : parts) {
+            std::u16string id = folded(part);
+            auto child = nodes_[at].children.find(id);
+            if (child != nodes_[at].children.end()) {
+                at = child->second;
+                continue;
+            }
+            Node node;
+            node.path = nodes_[at].path.empty() ? part : nodes_[at].path + u'\\' + part;
+            const std::size_t index = nodes_.size();
+            nodes_[at].children.emplace(std::move(id), index);
+            nodes_.push_back(std::move(node));
+            ++liveKeys_;
+            at = index;
+        }
+        return at;
+    }
+
+    // Removes a key and everything below it; each key is visited once in its life.
+    void remove(const std::vector<std::u16string>& parts) {
+        if (parts.empty()) return;
+        std::vector<std::u16string> parentParts(parts.begin(), parts.end() - 1);
+        const std::size_t parent = find(parentParts);
+        if (parent == kNone) return;
+        auto child = nodes_[parent].children.find(folded(parts.back()));
+        if (child == nodes_[parent].children.end()) return;
+        std::vector<std::size_t> pending{child->second};
+        nodes_[parent].children.erase(child);
+        while (!pending.empty()) {
+            Node& node = nodes_[pending.back()];
+            pending.pop_back();
+            for (const auto& [name, index] : node.children) pending.push_back(index);
+            node = Node{};
+            node.alive = false;
+            --liveKeys_;
+        }
+    }
+
+    std::size_t keys() const { return liveKeys_; }  // the root not counted
+
+    enum class Set { Stored, KeyFull };
+    Set setValue(std::size_t key, std::u16string name, RegValue value) {
+        Node& node = nodes_[key];
+        std::u16string id = folded(name);
+        auto found = node.valueIndex.find(id);
+        if (found != node.valueIndex.end()) {
+            node.values[found->second].value = std::move(value);
+            return Set::Stored;
+        }
+        if (node.liveValues >= RegistryFileStore::kMaxValuesPerKey) return Set::KeyFull;
+        node.valueIndex.emplace(std::move(id), node.values.size());
+        node.values.push_back({std::move(name), std::move(value)});
+        node.gone.push_back(false);
+        ++node.liveValues;
+        return Set::Stored;
+    }
+
+    void removeValue(std::size_t key, std::u16string_view name) {
+        Node& node = nodes_[key];
+        auto found = node.valueIndex.find(folded(name));
+        if (found == node.valueIndex.end()) return;
+        node.gone[found->second] = true;
+        node.valueIndex.erase(found);
+        --node.liveValues;
+    }
+
+    const std::u16string& path(std::size_t key) const { return nodes_[key].path; }
+
+    // The live keys in the order they were created, with their live values.
+    std::vector<Key> take() {
+        std::vector<Key> keys;
+        keys.reserve(liveKeys_ + 1);
+        for (Node& node : nodes_) {
+            if (!node.alive) continue;
+            Key key;
+            key.path = std::move(node.path);
+            key.values.reserve(node.liveValues);
+            for (std::size_t i = 0; i < node.values.size(); ++i)
+                if (!node.gone[i]) key.values.push_back(std::move(node.values[i]));
+            keys.push_back(std::move(key));
+        }
+        return keys;
+    }
+
+private:
+    struct Node {
+        std::u16string path;  // as first created; empty for the root
+        bool alive = true;
+        std::unordered_map<std::u16string, std::size_t> children;  // folded name -> node
+        std::vector<RegistryFileStore::NamedValue> values;         // in the order first set
+        std::vector<bool> gone;                                    // per value: deleted since
+        std::unordered_map<std::u16string, std::size_t> valueIndex;  // folded name -> live value
+        std::size_t liveValues = 0;
+    };
+    std::vector<Node> nodes_;
+    std::size_t liveKeys_ = 0;
+};
+
+// What a file held beyond the caps.
+struct OverCap {
+    std::size_t values = 0;        // beyond kMaxValuesPerKey in their key
+    std::size_t fullKeys = 0;      // keys that had values beyond it
+    std::u16string firstFullKey;   // the first of them
+    std::size_t keys = 0;          // beyond kMaxKeys
+    std::size_t valuesOfKeys = 0;  // the values of those keys
+    bool any() const { return values != 0 || keys != 0; }
+};
+
 class Parser {
 public:
-    explicit Parser(std::u16string_view text) {
+    // `badLines`: the lines (1-based, ascending) that are not well-formed
+    // text, for the reason `badWhy`.
+    Parser(std::u16string_view text, const std::vector<std::size_t>& badLines, const char* badWhy)
+        : badWhy_(badWhy) {
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find(u'\n', start);
@@ -322,39 +523,60 @@ public:
             lines_.push_back(line);
             start = end + 1;
         }
+        bad_.assign(lines_.size(), false);
+        for (std::size_t line : badLines)
+            if (line >= 1 && line <= bad_.size()) bad_[line - 1] = true;
     }
 
-    static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+    enum class Outcome { Read, NotSettings, Stopped };
 
-    // A fatal error (not a settings file at all), or nullopt. Lines that
-    // cannot be read are dropped and listed in `dropped`; the rest is kept.
-    std::optional<ParseError> parse(std::vector<Key>& keys, std::vector<ParseError>& dropped) {
-        if (lines_.empty() || (trim(lines_[0]) != kHeader && trim(lines_[0]) != kOldHeader))
-            return ParseError{1, "the first line is not \"Windows Registry Editor Version 5.00\""};
-        // The key the following values belong to; kNoKey before the first key
-        // line and after one that could not be read.
+    // NotSettings with `fatal` when the text is not a settings file at all;
+    // Stopped when termination was requested. Otherwise the lines that cannot
+    // be read are dropped and listed in `dropped`, the values and keys beyond
+    // the caps counted in `overCap`, and the rest is in `keys`.
+    Outcome parse(std::vector<Key>& keys, std::vector<ParseError>& dropped, OverCap& overCap, ParseError& fatal) {
+        if (lines_.empty() || bad_[0] || (trim(lines_[0]) != kHeader && trim(lines_[0]) != kOldHeader)) {
+            fatal = ParseError{1, "the first line is not \"Windows Registry Editor Version 5.00\""};
+            return Outcome::NotSettings;
+        }
+        // The key the following values belong to: a key, kNoKey before the
+        // first key line and after one that could not be read, or kOverCap
+        // after one beyond the cap on keys.
         std::size_t current = kNoKey;
+        std::size_t sinceCheck = 0;
         for (next_ = 1; next_ < lines_.size();) {
+            // A termination request ends the reading, as it ends a script.
+            if (++sinceCheck == 4096) {
+                sinceCheck = 0;
+                if (terminationRequested()) return Outcome::Stopped;
+            }
             std::size_t lineNo = next_ + 1;
+            const bool bad = bad_[next_];
             auto line = trim(lines_[next_++]);
-            if (line.empty() || line.front() == u';') continue;
             std::optional<std::string> error;
-            if (line.front() == u'[') {
-                error = section(line, keys, current);
+            if (bad) {
+                error = badWhy_;
+            } else if (line.empty() || line.front() == u';') {
+                continue;
+            } else if (line.front() == u'[') {
+                error = section(line, current, overCap);
                 if (error) current = kNoKey;
             } else if (current == kNoKey) {
                 error = "a value outside a key (or under one that could not be read)";
             } else {
-                error = value(line, keys[current]);
+                error = value(line, current, overCap);
             }
             if (error) dropped.push_back(ParseError{lineNo, *error});
         }
-        return std::nullopt;
+        keys = tree_.take();
+        return Outcome::Read;
     }
 
 private:
-    std::optional<std::string> section(std::u16string_view line, std::vector<Key>& keys,
-                                       std::size_t& current) {
+    static constexpr std::size_t kNoKey = ParseTree::kNone;
+    static constexpr std::size_t kOverCap = ParseTree::kNone - 1;
+
+    std::optional<std::string> section(std::u16string_view line, std::size_t& current, OverCap& overCap) {
         if (line.back() != u']') return "a key line without its closing ]";
         auto inner = line.substr(1, line.size() - 2);
         bool remove = !inner.empty() && inner.front() == u'-';
@@ -365,19 +587,28 @@ private:
         if (!inner.empty()) {
             if (inner.front() != u'\\') return "a key outside HKEY_CURRENT_USER";
             inner.remove_prefix(1);
+            if (inner.size() > RegistryFileStore::kMaxKeyPathChars)
+                return "a key path longer than " + std::to_string(RegistryFileStore::kMaxKeyPathChars) +
+                       " characters";
             if (inner.empty() || !splitKeyPath(inner, parts)) return "an empty or invalid key name";
         }
         if (remove) {
             if (parts.empty()) return "the whole tree cannot be deleted";
-            deleteKey(keys, inner);
+            tree_.remove(parts);
             current = kNoKey;
-        } else {
-            current = ensureKey(keys, parts);
+            return std::nullopt;
         }
+        const std::size_t missing = tree_.missing(parts);
+        if (missing != 0 && tree_.keys() + missing > RegistryFileStore::kMaxKeys) {
+            ++overCap.keys;
+            current = kOverCap;
+            return std::nullopt;
+        }
+        current = tree_.ensure(parts);
         return std::nullopt;
     }
 
-    std::optional<std::string> value(std::u16string_view line, Key& key) {
+    std::optional<std::string> value(std::u16string_view line, std::size_t key, OverCap& overCap) {
         std::size_t pos = 0;
         std::u16string name;
         if (line.front() == u'@') {
@@ -395,7 +626,7 @@ private:
         rest = trim(rest.substr(1));
 
         if (rest == u"-") {
-            std::erase_if(key.values, [&](const auto& v) { return equalNoCase(v.name, name); });
+            if (key != kOverCap) tree_.removeValue(key, name);
             return std::nullopt;
         }
         RegValue parsed;
@@ -415,8 +646,17 @@ private:
         } else {
             return "an unknown value type";
         }
-        if (auto* existing = findValue(key, name)) existing->value = std::move(parsed);
-        else key.values.push_back({std::move(name), std::move(parsed)});
+        if (key == kOverCap) {
+            ++overCap.valuesOfKeys;
+            return std::nullopt;
+        }
+        if (tree_.setValue(key, std::move(name), std::move(parsed)) == ParseTree::Set::KeyFull) {
+            ++overCap.values;
+            if (fullKeys_.insert(key).second) {
+                if (overCap.fullKeys == 0) overCap.firstFullKey = tree_.path(key);
+                ++overCap.fullKeys;
+            }
+        }
         return std::nullopt;
     }
 
@@ -437,6 +677,8 @@ private:
         while (!bytes.empty() && bytes.back() == u'\\') {
             bytes.pop_back();
             if (next_ >= lines_.size()) return "a continued value at the end of the file";
+            // That line is dropped and named on its own.
+            if (bad_[next_]) return "a value continued on a line that cannot be read";
             bytes += trim(lines_[next_++]);
         }
         auto data = parseHexBytes(bytes);
@@ -447,7 +689,11 @@ private:
     }
 
     std::vector<std::u16string_view> lines_;
+    std::vector<bool> bad_;
+    const char* badWhy_;
     std::size_t next_ = 0;
+    ParseTree tree_;
+    std::unordered_set<std::size_t> fullKeys_;
 };
 
 // ---- files ------------------------------------------------------------------
@@ -530,15 +776,38 @@ std::optional<fs::path> moveAside(const fs::path& file, int& error) {
     return std::nullopt;
 }
 
-// "the settings file F has 2 lines that cannot be read (line 4: why; ...)".
-std::string describeDropped(const fs::path& file, const std::vector<ParseError>& dropped) {
-    std::string lines;
-    constexpr std::size_t kListed = 5;
-    for (std::size_t i = 0; i < dropped.size() && i < kListed; ++i)
-        lines += (i ? "; line " : "line ") + std::to_string(dropped[i].line) + ": " + dropped[i].why;
-    if (dropped.size() > kListed) lines += "; and " + std::to_string(dropped.size() - kListed) + " more";
-    return "the settings file " + file.string() + " has " + std::to_string(dropped.size()) +
-           (dropped.size() == 1 ? " line" : " lines") + " that cannot be read (" + lines + ")";
+std::string count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "the settings file F has 2 lines that cannot be read (line 4: why; ...)
+// and 70000 values beyond the 10000 a key may hold (in HKEY_...)".
+std::string describeDropped(const fs::path& file, const std::vector<ParseError>& dropped, const OverCap& overCap) {
+    std::vector<std::string> what;
+    if (!dropped.empty()) {
+        std::string lines;
+        constexpr std::size_t kListed = 5;
+        for (std::size_t i = 0; i < dropped.size() && i < kListed; ++i)
+            lines += (i ? "; line " : "line ") + std::to_string(dropped[i].line) + ": " + dropped[i].why;
+        if (dropped.size() > kListed) lines += "; and " + std::to_string(dropped.size() - kListed) + " more";
+        what.push_back(count(dropped.size(), "line", "lines") + " that cannot be read (" + lines + ")");
+    }
+    if (overCap.values != 0) {
+        const std::string key = toUtf8(std::u16string(kHive) + u'\\' + overCap.firstFullKey);
+        what.push_back(count(overCap.values, "value", "values") + " beyond the " +
+                       std::to_string(RegistryFileStore::kMaxValuesPerKey) + " a key may hold (in " +
+                       (overCap.fullKeys == 1 ? key : count(overCap.fullKeys, "key", "keys") + ", the first " + key) +
+                       ")");
+    }
+    if (overCap.keys != 0) {
+        what.push_back(count(overCap.keys, "key line", "key lines") + " beyond the " +
+                       std::to_string(RegistryFileStore::kMaxKeys) + " keys a file may hold (with " +
+                       count(overCap.valuesOfKeys, "value", "values") + ")");
+    }
+    std::string text;
+    for (std::size_t i = 0; i < what.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") + what[i];
+    return "the settings file " + file.string() + " has " + text;
 }
 
 // Writes `bytes` to a new "<name>.corrupt-YYYYMMDD-HHMMSS[.N]" beside the
@@ -566,11 +835,30 @@ std::optional<fs::path> copyAside(const fs::path& file, const std::string& bytes
 
 }  // namespace
 
-RegistryFileStore::RegistryFileStore(std::filesystem::path file) : file_(std::move(file)) {
+RegistryFileStore::RegistryFileStore(std::filesystem::path file)
+    : RegistryFileStore(std::move(file), Options{}) {}
+
+RegistryFileStore::RegistryFileStore(std::filesystem::path file, Options options)
+    : file_(std::move(file)), options_(std::move(options)) {
+    if (!options_.write) {
+        options_.write = [](const fs::path& target, const std::string& bytes, std::string& why) {
+            return replaceFile(target, bytes, why);
+        };
+    }
     keys_.push_back(Key{});  // the root
     // Left by a copy killed while it saved; they would pile up otherwise.
     removeStaleTemporaries(file_);
     load();
+}
+
+RegistryFileStore::~RegistryFileStore() {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    lock.unlock();
+    retryWake_.notify_all();
+    if (retryThread_.joinable()) retryThread_.join();
+    lock.lock();
+    if (dirty_) save();  // the last chance of this run's changes
 }
 
 std::filesystem::path RegistryFileStore::defaultPath() {
@@ -593,6 +881,11 @@ std::filesystem::path RegistryFileStore::defaultPath() {
 }
 
 std::filesystem::path RegistryFileStore::path() const { return file_; }
+
+bool RegistryFileStore::saved() {
+    std::lock_guard lock(mutex_);
+    return !dirty_;
+}
 
 void RegistryFileStore::load() {
     std::string bytes;
@@ -617,18 +910,34 @@ void RegistryFileStore::load() {
 
     std::optional<ParseError> failure;
     std::vector<ParseError> dropped;
-    std::u16string text;
-    std::vector<Key> keys{Key{}};
-    if (status == FileReadStatus::TooLarge) failure = ParseError{0, "the file is too large"};
-    else if (!decodeFile(bytes, text)) failure = ParseError{0, "the file is neither UTF-8 nor UTF-16LE"};
-    else failure = Parser(text).parse(keys, dropped);
+    OverCap overCap;
+    std::vector<Key> keys;
+    if (status == FileReadStatus::TooLarge) {
+        failure = ParseError{0, "the file is too large"};
+    } else {
+        std::u16string text;
+        std::vector<std::size_t> badLines;
+        const char* badWhy = decodeFile(bytes, text, badLines);
+        ParseError fatal;
+        switch (Parser(text, badLines, badWhy).parse(keys, dropped, overCap, fatal)) {
+        case Parser::Outcome::Read: break;
+        case Parser::Outcome::NotSettings: failure = fatal; break;
+        case Parser::Outcome::Stopped:
+            // The program is ending: nothing is written, nothing moved.
+            writable_ = false;
+            report("the settings file " + file_.string() +
+                   " was not read to its end: Nelvo is ending; it is left as it is");
+            return;
+        }
+    }
 
-    if (!failure && dropped.empty()) {
+    if (!failure && dropped.empty() && !overCap.any()) {
         keys_ = std::move(keys);
         return;
     }
     if (!failure) {
-        keepReadableLines(std::move(keys), describeDropped(file_, dropped), bytes);
+        const bool oneLine = dropped.size() == 1 && !overCap.any();
+        keepReadableLines(std::move(keys), describeDropped(file_, dropped, overCap), oneLine, bytes);
         return;
     }
     std::string why = failure->line ? "line " + std::to_string(failure->line) + ": " + failure->why
@@ -644,7 +953,7 @@ void RegistryFileStore::load() {
     }
 }
 
-void RegistryFileStore::keepReadableLines(std::vector<Key> keys, const std::string& what,
+void RegistryFileStore::keepReadableLines(std::vector<Key> keys, const std::string& what, bool oneLine,
                                           const std::string& original) {
     keys_ = std::move(keys);
     // The original goes aside whole; the file keeps every value that was read.
@@ -657,37 +966,71 @@ void RegistryFileStore::keepReadableLines(std::vector<Key> keys, const std::stri
         return;
     }
     std::string why;
-    if (!replaceFile(file_, formatFile(keys_), why)) {
-        report(what + "; the original was copied to " + aside->string() +
-               " but the file cannot be rewritten (" + why + "); the values read are used");
+    if (!options_.write(file_, formatFile(keys_), why)) {
+        report(what + "; the original was copied to " + aside->string() + " but the file cannot be rewritten (" +
+               why + "); the values read are used and written as soon as the file can be");
+        saveFailureReported_ = true;
+        keepDirty();
         return;
     }
-    report(what + "; " + (what.find(" 1 line ") != std::string::npos ? "it was" : "they were") +
-           " dropped, every other value is kept, and the original was copied to " + aside->string());
+    report(what + "; " + (oneLine ? "it was" : "they were") + " dropped, every other value is kept, and the original was copied to " + aside->string());
+}
+
+void RegistryFileStore::keepDirty() {
+    dirty_ = true;
+    if (stopping_) return;
+    if (!retryThread_.joinable()) retryThread_ = std::thread([this] { retryLoop(); });
+    else retryWake_.notify_all();
 }
 
 bool RegistryFileStore::save() {
     if (!writable_) return false;
     std::string why;
-    if (replaceFile(file_, formatFile(keys_), why)) {
+    if (options_.write(file_, formatFile(keys_), why)) {
+        dirty_ = false;
+        if (saveFailureReported_) {
+            // Once, as the failure was said once.
+            report("the settings are saved again in " + file_.string());
+            WriteLog(u"Settings saved again");
+        }
         saveFailureReported_ = false;
         return true;
     }
     // Once until the next success: a failing disk must not flood the output.
-    if (!saveFailureReported_) report("the settings were not saved: " + why);
+    if (!saveFailureReported_)
+        report("the settings were not saved: " + why +
+               "; Nelvo keeps the changes and saves them all as soon as it can");
     saveFailureReported_ = true;
+    keepDirty();
     return false;
+}
+
+void RegistryFileStore::retryLoop() {
+    std::unique_lock lock(mutex_);
+    auto delay = options_.firstRetry;
+    while (!stopping_) {
+        if (!dirty_) {
+            retryWake_.wait(lock, [this] { return stopping_ || dirty_; });
+            delay = options_.firstRetry;
+            continue;
+        }
+        // Woken early when a change saved the tree or the store goes.
+        if (retryWake_.wait_for(lock, delay, [this] { return stopping_ || !dirty_; })) continue;
+        save();
+        delay = std::min(delay * 2, options_.longestRetry);
+    }
 }
 
 bool RegistryFileStore::createKey(const std::u16string& keyPath) {
     std::vector<std::u16string> parts;
     if (!splitKeyPath(keyPath, parts)) return false;
     std::lock_guard lock(mutex_);
-    if (findKey(keys_, keyPath)) return true;
+    if (findKey(keys_, keyPath)) return !dirty_ || save();
+    if (!roomForKeys(keys_, parts)) return false;
     std::vector<Key> before = keys_;
     ensureKey(keys_, parts);
     if (save()) return true;
-    keys_ = std::move(before);  // what reads back is what is on disk
+    if (!writable_) keys_ = std::move(before);  // never to be saved: not kept either
     return false;
 }
 
@@ -714,37 +1057,43 @@ bool RegistryFileStore::setValue(const std::u16string& keyPath, const std::u16st
     if (!index) return false;
     Key& key = keys_[*index];
     if (NamedValue* existing = findValue(key, valueName)) {
-        if (existing->value == value) return true;  // already on disk
+        if (existing->value == value) return !dirty_ || save();
         RegValue old = std::exchange(existing->value, value);
         if (save()) return true;
-        existing->value = std::move(old);
+        if (!writable_) existing->value = std::move(old);
         return false;
     }
+    if (key.values.size() >= kMaxValuesPerKey) return false;
     key.values.push_back({valueName, value});
     if (save()) return true;
-    key.values.pop_back();
+    if (!writable_) key.values.pop_back();
     return false;
 }
 
 RegistryFileStore::ParsedFile RegistryFileStore::parseFile(const std::string& bytes) {
     ParsedFile parsed;
     parsed.keys.push_back(Key{});
-    std::u16string text;
     if (bytes.size() > kMaxFileSize) {
         parsed.why = "the file is too large";
         return parsed;
     }
-    if (!decodeFile(bytes, text)) {
-        parsed.why = "the file is neither UTF-8 nor UTF-16LE";
-        return parsed;
-    }
+    std::u16string text;
+    std::vector<std::size_t> badLines;
+    const char* badWhy = decodeFile(bytes, text, badLines);
     std::vector<ParseError> dropped;
-    if (auto failure = Parser(text).parse(parsed.keys, dropped)) {
-        parsed.why = failure->why;
-        return parsed;
+    OverCap overCap;
+    ParseError fatal;
+    std::vector<Key> keys;
+    switch (Parser(text, badLines, badWhy).parse(keys, dropped, overCap, fatal)) {
+    case Parser::Outcome::NotSettings: parsed.why = fatal.why; return parsed;
+    case Parser::Outcome::Stopped: parsed.why = "the program is ending"; return parsed;
+    case Parser::Outcome::Read: break;
     }
     parsed.readable = true;
+    parsed.keys = std::move(keys);
     parsed.droppedLines = dropped.size();
+    parsed.valuesOverCap = overCap.values + overCap.valuesOfKeys;
+    parsed.keysOverCap = overCap.keys;
     return parsed;
 }
 
@@ -757,7 +1106,7 @@ bool RegistryFileStore::applyChanges(const std::vector<RegChange>& changes) {
     std::vector<std::u16string> parts;
     for (const RegChange& c : changes) {
         if (!c.valueName) {
-            ok = splitKeyPath(c.keyPath, parts);
+            ok = splitKeyPath(c.keyPath, parts) && roomForKeys(keys_, parts);
             if (ok && !findKey(keys_, c.keyPath)) ensureKey(keys_, parts);
         } else {
             auto index = validName(*c.valueName) ? findKey(keys_, c.keyPath) : std::nullopt;
@@ -765,14 +1114,20 @@ bool RegistryFileStore::applyChanges(const std::vector<RegChange>& changes) {
             if (ok) {
                 Key& key = keys_[*index];
                 if (NamedValue* existing = findValue(key, *c.valueName)) existing->value = c.value;
-                else key.values.push_back({*c.valueName, c.value});
+                else if ((ok = key.values.size() < kMaxValuesPerKey)) key.values.push_back({*c.valueName, c.value});
             }
         }
         if (!ok) break;
     }
-    if (ok && keys_ == before) return true;  // nothing new: the file already holds it
-    if (ok && save()) return true;
-    keys_ = std::move(before);  // what reads back is what is on disk
+    if (!ok) {
+        keys_ = std::move(before);  // none of a refused batch
+        return false;
+    }
+    if (keys_ == before && !dirty_) return true;  // nothing new: the file already holds it
+    if (save()) return true;
+    // Kept, and saved whole by the next save or a retry; a store that never
+    // saves keeps nothing.
+    if (!writable_) keys_ = std::move(before);
     return false;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ports/settings_registry.h"
@@ -13,18 +18,30 @@ namespace nelvo {
 // "Windows Registry Editor Version 5.00" exports, written as UTF-8 without a
 // byte-order mark (a UTF-16LE file with a byte-order mark is read as well).
 //
-// The file is read once, by the constructor. A missing file is an empty tree.
-// A file that cannot be parsed is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS"
-// (".N" appended when that name exists), both paths are reported on standard
-// error and the store starts empty. A file that exists but cannot be read at
-// all (no permission, not a regular file) is reported and left in place, and
-// the store then refuses every change so that the file is never replaced.
+// The file is read once, by the constructor, in time linear in its size. A
+// missing file is an empty tree. A file that is not a settings file at all
+// (no header, too large) is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS" (".N"
+// appended when that name exists), both paths are reported on standard error
+// and the store starts empty. A line that cannot be read (bad syntax, bytes
+// that are not UTF-8, a key path longer than kMaxKeyPathChars) is dropped, and
+// so are the values beyond kMaxValuesPerKey in a key and the keys beyond
+// kMaxKeys: the rest is kept, the original is copied aside under that name,
+// the file is rewritten and standard error names the file, the lines and the
+// caps. A file that exists but cannot be read at all (no permission, not a
+// regular file) is reported and left in place, and the store then refuses
+// every change so that the file is never replaced. A termination request
+// (requestTermination) stops the load: the store then starts empty, leaves
+// the file alone and refuses every change.
 //
 // Every change rewrites the whole file atomically: a new file (mode 0600) in
 // the same folder, flushed to disk, renamed over the old one, then the folder
-// is flushed. When that fails, the change is undone in memory and reported as
-// a failure, so what the store reads back is always what is on disk. The
-// folder is created (mode 0700) by the first save.
+// is flushed. The folder is created (mode 0700) by the first save. When a save
+// fails (a full disk), the change is kept in memory and reported as a failure
+// (false); the store stays dirty, and the whole tree is written by the next
+// change or by a retry on a thread of its own (after 1 s, then twice as long
+// each time up to a minute), or at the latest when the store goes. The first
+// failure of a run of them is said on standard error, and the first save after
+// it says that the settings are saved again (standard error and the log).
 //
 // Values of a REG_SZ are the raw UTF-16 bytes given: they are written as
 // "text" only when the bytes are well-formed UTF-16 of even length without a
@@ -40,10 +57,36 @@ namespace nelvo {
 // component, and names that contain a control character or are not
 // well-formed UTF-16, are refused: the file could not hold them.
 //
+// A key holds at most kMaxValuesPerKey values and the tree at most kMaxKeys
+// keys (the root not counted); a change beyond them is refused.
+//
 // One mutex guards everything, so one store can serve every thread.
 class RegistryFileStore final : public SettingsRegistry {
 public:
+    // Far above any real tree (Nelvo's own keys hold about 20 values, and there
+    // are six of them), low enough that a key or value lookup, a scan, stays
+    // in microseconds and a tree at the caps fits the largest file read.
+    static constexpr std::size_t kMaxValuesPerKey = 10000;
+    static constexpr std::size_t kMaxKeys = 10000;
+    // Characters of a key path below HKEY_CURRENT_USER (Nelvo's are under 50).
+    static constexpr std::size_t kMaxKeyPathChars = 1024;
+
+    struct Options {
+        // Replaces the file with the bytes; false with `why` on failure. The
+        // default writes atomically (see above); tests give a failing one.
+        std::function<bool(const std::filesystem::path&, const std::string&, std::string& why)> write;
+        // The retries after a failed save: the first after firstRetry, each
+        // next one after twice as long, at most longestRetry.
+        std::chrono::milliseconds firstRetry{1000};
+        std::chrono::milliseconds longestRetry{60000};
+    };
+
     explicit RegistryFileStore(std::filesystem::path file);
+    RegistryFileStore(std::filesystem::path file, Options options);
+    // Stops the retries and makes one last save when the tree is not on disk.
+    ~RegistryFileStore() override;
+    RegistryFileStore(const RegistryFileStore&) = delete;
+    RegistryFileStore& operator=(const RegistryFileStore&) = delete;
 
     // $XDG_CONFIG_HOME/nelvo/registry.reg, with ~/.config when XDG_CONFIG_HOME
     // is unset, empty or relative.
@@ -71,14 +114,20 @@ public:
         bool operator==(const Key&) const = default;
     };
 
+    // Whether every change is on disk (false after a failed save until a
+    // save succeeds).
+    bool saved();
+
     // The file's bytes read as the store reads them: `readable` false when
     // they are not a settings file at all (`why` says so); otherwise the keys
-    // of every line that reads and how many lines were dropped.
+    // of every line that reads and how many lines and values were dropped.
     struct ParsedFile {
         bool readable = false;
         std::string why;
         std::vector<Key> keys;  // keys[0] is the root
         std::size_t droppedLines = 0;
+        std::size_t valuesOverCap = 0;  // in a full key, or in a key beyond kMaxKeys
+        std::size_t keysOverCap = 0;    // key lines beyond kMaxKeys
     };
     static ParsedFile parseFile(const std::string& bytes);
     // The file the store writes for the keys.
@@ -89,14 +138,26 @@ private:
     // Some lines could not be read: the values read are kept, the original is
     // copied aside and the file rewritten without those lines.
     // `what` names the lines dropped, for the report.
-    void keepReadableLines(std::vector<Key> keys, const std::string& what, const std::string& original);
+    // `oneLine`: what was dropped is one line.
+    void keepReadableLines(std::vector<Key> keys, const std::string& what, bool oneLine,
+                           const std::string& original);
+    // Writes the whole tree; with the mutex held. A failure leaves it dirty
+    // and schedules a retry.
     bool save();
+    // The tree is not on disk: a retry is scheduled (the thread started).
+    void keepDirty();
+    void retryLoop();
 
     const std::filesystem::path file_;
+    Options options_;
     mutable std::mutex mutex_;
     std::vector<Key> keys_;  // in the order they were created; parents first
     bool writable_ = true;   // false when an unreadable file must be left alone
+    bool dirty_ = false;     // the tree in memory is not the file's
     bool saveFailureReported_ = false;
+    bool stopping_ = false;
+    std::condition_variable retryWake_;
+    std::thread retryThread_;  // started by the first failed save
 };
 
 }  // namespace nelvo
