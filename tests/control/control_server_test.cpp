@@ -86,6 +86,10 @@ TEST(SimCommandRegistry, RepliesEndWithOneStatusLineAndKeepTheProtocolIntact) {
     // Output that looks like a status line cannot end the reply early.
     EXPECT_EQ(replyLines(CommandResult::ok({"ok", "error: no", "okay"})),
               (Lines{" ok", " error: no", "okay", "ok"}));
+    // A lone CR ends a line too, so "ok\r" cannot read as the status line to
+    // a client that takes CR for a line end.
+    EXPECT_EQ(replyLines(CommandResult::ok({"ok\rerror: x", "a\r\rb"})),
+              (Lines{" ok", " error: x", "a", "", "b", "ok"}));
 }
 
 // --- The server over a real socket ---
