@@ -7,10 +7,14 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/desktop_mode_follow.h"
 #include "app/tamber_app.h"
 #include "base/runtime_dir.h"
+#include "base/wide_text.h"
+#include "base/write_log.h"
 #include "control/control_server.h"
 #include "control/host_commands.h"
 #include "control/sim_commands.h"
@@ -88,7 +92,9 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::current_path(folder, error);
 
-    MachineConfig config = loadMachineConfig(folder / "machine.ini");
+    // What is wrong with it is said once the log can say it (below).
+    std::ostringstream machineProblems;
+    MachineConfig config = loadMachineConfig(folder / "machine.ini", machineProblems);
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -157,6 +163,9 @@ int main(int argc, char** argv) {
     p.singleInstance = &guard;
     setMachineCpuLevelCount(config.cpuLevelCount);
     setPlatform(&p);
+    // In the log and, through the debug output, on standard error.
+    std::istringstream problems(machineProblems.str());
+    for (std::string line; std::getline(problems, line);) WriteLog(u"machine.ini: %s", fromUtf8(line));
 
     if (host) {
         installDesktopModeCommands();

@@ -20,7 +20,7 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-std::vector<IniEntry> parseSimpleIni(std::string_view text) {
+std::vector<IniEntry> parseSimpleIni(std::string_view text, std::vector<int>* otherLines) {
     std::vector<IniEntry> entries;
     std::string section;
     int lineNumber = 0;
@@ -35,12 +35,15 @@ std::vector<IniEntry> parseSimpleIni(std::string_view text) {
         if (line.front() == '[') {
             size_t close = line.find(']');
             if (close != std::string_view::npos) section = lower(trim(line.substr(1, close - 1)));
+            else if (otherLines) otherLines->push_back(lineNumber);
             continue;
         }
         size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view key = trim(line.substr(0, eq));
-        if (key.empty()) continue;
+        std::string_view key = eq == std::string_view::npos ? std::string_view{} : trim(line.substr(0, eq));
+        if (key.empty()) {
+            if (otherLines) otherLines->push_back(lineNumber);
+            continue;
+        }
         entries.push_back({section, lower(key), std::string(trim(line.substr(eq + 1))), lineNumber});
     }
     return entries;

@@ -8,6 +8,8 @@
 #include "base/global_state.h"
 #include "base/user_folders.h"
 #include "base/wide_format.h"
+#include "base/write_log.h"
+#include "config/builtin_english_texts.h"
 #include "config/data_path.h"
 #include "config/define_table.h"
 #include "config/profile_file.h"
@@ -78,6 +80,28 @@ LanguageCache& languageCache() {
     return cache;
 }
 
+// The file's texts, or why they cannot be used: a file the program cannot
+// read, or one without a [dynamic] section of texts (empty, cut short before
+// it, or not a language file at all).
+std::optional<ProfileFile> readLanguageFile(const std::filesystem::path& file, std::u16string& why) {
+    std::string bytes;
+    switch (readWholeFile(file, bytes, kMaxLanguageFileBytes)) {
+    case FileReadStatus::Ok: break;
+    case FileReadStatus::Missing: why = u"it is missing"; return std::nullopt;
+    case FileReadStatus::CannotOpen: why = u"it cannot be opened or is not a regular file"; return std::nullopt;
+    case FileReadStatus::ReadFailed: why = u"reading it failed"; return std::nullopt;
+    case FileReadStatus::TooLarge: why = u"it is larger than 4 MB"; return std::nullopt;
+    }
+    if (bytes.empty()) {
+        why = u"it is empty";
+        return std::nullopt;
+    }
+    ProfileFile texts = ProfileFile::fromBytes(std::move(bytes));
+    if (texts.hasEntries(u"dynamic")) return texts;
+    why = u"it holds no [dynamic] texts (damaged?)";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::filesystem::path userLanguageIni() {
@@ -117,10 +141,15 @@ std::u16string GetLanguageText(std::u16string_view key) {
     LanguageCache& cache = languageCache();
     std::lock_guard lock(cache.mutex);
     if (!cache.loaded || cache.file != file || cache.stamp != stamp) {
-        std::string bytes;
-        // A file past the cap is not a language file: every text is empty.
-        const bool read = readWholeFile(file, bytes, kMaxLanguageFileBytes) == FileReadStatus::Ok;
-        cache.texts = read ? ProfileFile::fromBytes(std::move(bytes)) : ProfileFile{};
+        std::u16string why;
+        if (std::optional<ProfileFile> texts = readLanguageFile(file, why)) {
+            cache.texts = std::move(*texts);
+        } else {
+            // A window without a word helps nobody: English it is, said once
+            // for this file as it stands.
+            WriteLog(u"Language file %s: %s; using the built-in English texts", file.u16string(), why);
+            cache.texts = ProfileFile::fromBytes(kBuiltInEnglishTexts);
+        }
         cache.file = file;
         cache.stamp = stamp;
         cache.loaded = true;

@@ -38,10 +38,13 @@ std::filesystem::path languageTextFile();
 inline constexpr std::size_t kMaxLanguageFileBytes = std::size_t{4} << 20;
 
 // The text of `key` in section [dynamic] of the language text file, cut at
-// kLanguageTextChars; empty when the file or the key is missing (or is larger
-// than kMaxLanguageFileBytes). Keys match as the profile files match them
-// (blanks around the key are not part of it). The file is parsed once and
-// again only when it changes (size, time or identity).
+// kLanguageTextChars; empty when the key is missing. A file that cannot be
+// used (missing, unreadable, larger than kMaxLanguageFileBytes, empty, or
+// without a [dynamic] section of texts) gives the built-in English
+// texts instead, said once in the log (and so on standard error). Keys match
+// as the profile files match them (blanks around the key are not part of it).
+// The file is parsed once and again only when it changes (size, time or
+// identity).
 
 std::u16string GetLanguageText(std::u16string_view key);
 

@@ -265,6 +265,14 @@ std::optional<std::u16string> ProfileFile::find(std::u16string_view section, std
     return std::nullopt;
 }
 
+bool ProfileFile::hasEntries(std::u16string_view section) const {
+    const auto body = sectionBody(trimmed(section));
+    if (!body) return false;
+    for (std::size_t i = body->first; i < body->second; ++i)
+        if (lines_[i].kind == LineKind::Entry) return true;
+    return false;
+}
+
 int32_t ProfileFile::getInt(std::u16string_view section, std::u16string_view key, int32_t defaultValue) const {
     const auto value = find(section, key);
     // An empty value counts as missing, as it always has for integer keys.

@@ -81,6 +81,8 @@ public:
     // The value of the key in the first matching section, trimmed and unquoted;
     // nullopt when the section or the key is missing.
     std::optional<std::u16string> find(std::u16string_view section, std::u16string_view key) const;
+    // Whether the section is there and holds at least one key=value line.
+    bool hasEntries(std::u16string_view section) const;
     int32_t getInt(std::u16string_view section, std::u16string_view key, int32_t defaultValue) const;
     std::u16string getString(std::u16string_view section, std::u16string_view key,
                              std::u16string_view defaultValue, std::size_t maxChars) const;

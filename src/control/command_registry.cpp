@@ -129,14 +129,15 @@ std::vector<std::string> replyLines(const CommandResult& result) {
     for (const std::string& line : result.lines) {
         size_t start = 0;
         while (true) {
-            size_t end = line.find('\n', start);
+            // A lone CR ends a line as well: a client that takes it for one
+            // must not find "ok" where the output said "ok\r".
+            size_t end = line.find_first_of("\r\n", start);
             std::string part = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!part.empty() && part.back() == '\r') part.pop_back();
             // Output must never pass for the status line that ends the reply.
             if (part == "ok" || part.starts_with("error:")) part = " " + part;
             out.push_back(std::move(part));
             if (end == std::string::npos) break;
-            start = end + 1;
+            start = end + (line.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
     }
     if (result.error) {

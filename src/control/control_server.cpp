@@ -1,5 +1,7 @@
 #include "control/control_server.h"
 
+#include "control/control_line_reader.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -7,11 +9,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace nelvo {
 
@@ -49,6 +54,12 @@ int64_t nowMs() {
         .count();
 }
 
+// "5 s", or "300 ms" for a span that is no whole number of seconds.
+std::string spanText(std::chrono::milliseconds span) {
+    if (span.count() % 1000 == 0) return std::to_string(span.count() / 1000) + " s";
+    return std::to_string(span.count()) + " ms";
+}
+
 // How often a silent connection looks whether it was let go.
 constexpr int kIdlePollMs = 200;
 
@@ -60,7 +71,9 @@ void report(const std::filesystem::path& path, const char* what, int err = 0) {
 
 }  // namespace
 
-ControlServer::ControlServer() {
+ControlServer::ControlServer() : ControlServer(Limits{}) {}
+
+ControlServer::ControlServer(Limits limits) : limits_(limits) {
     commands_.add("help", [this](const CommandArgs&) { return CommandResult::ok(commands_.help()); });
 }
 
@@ -194,7 +207,7 @@ void ControlServer::acceptLoop() {
             continue;
         }
         Connection& c = connections_.emplace_back();
-        c.lastActivityMs = nowMs();
+        c.lastProgressMs = nowMs();
         c.thread = std::thread([this, fd, &c] {
             serve(fd, c);
             ::close(fd);
@@ -207,26 +220,33 @@ bool ControlServer::evictIdleLocked() {
     Connection* oldest = nullptr;
     for (Connection& c : connections_) {
         if (c.done || c.evicted) continue;
-        if (!oldest || c.lastActivityMs < oldest->lastActivityMs) oldest = &c;
+        if (!oldest || c.lastProgressMs < oldest->lastProgressMs) oldest = &c;
     }
-    if (!oldest || nowMs() - oldest->lastActivityMs < kIdleGrace.count()) return false;
+    if (!oldest || nowMs() - oldest->lastProgressMs < limits_.idleGrace.count()) return false;
     // It leaves within kIdlePollMs; the new client need not wait for that.
     oldest->evicted = true;
     return true;
 }
 
-bool ControlServer::sendAll(int fd, const std::string& data) {
+bool ControlServer::sendAll(int fd, const std::string& data, const Connection& connection) {
+    const int64_t deadline = nowMs() + limits_.writeDeadline.count();
     size_t sent = 0;
     while (sent < data.size()) {
-        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The client is not reading: wait for room, but not past the
+            // deadline, and look now and then whether it was let go.
+            if (connection.evicted) return false;
+            const int64_t left = deadline - nowMs();
+            if (left <= 0) return false;
             pollfd fds[2] = {{fd, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+            const int wait = static_cast<int>(std::min<int64_t>(left, kIdlePollMs));
+            if (::poll(fds, 2, wait) < 0 && errno != EINTR) return false;
             if (fds[1].revents) return false;
             continue;
         }
@@ -236,31 +256,44 @@ bool ControlServer::sendAll(int fd, const std::string& data) {
 }
 
 void ControlServer::serve(int fd, Connection& connection) {
-    std::string line;       // the line being received, never above kMaxLineBytes
-    bool tooLong = false;   // the current line went past the limit; its rest is dropped
+    ControlLineReader reader(kMaxLineBytes);
+    std::optional<int64_t> lineStartMs;  // when the pending line's first bytes came
 
-    auto answer = [&]() -> bool {
-        // A client waiting for its answer is not silent.
-        connection.lastActivityMs = std::numeric_limits<int64_t>::max();
-        CommandResult result = tooLong
+    auto answer = [&](const ControlLine& line) -> bool {
+        lineStartMs.reset();
+        // A client waiting for its answer is making progress.
+        connection.lastProgressMs = std::numeric_limits<int64_t>::max();
+        CommandResult result = line.tooLong
             ? CommandResult::fail("line longer than " + std::to_string(kMaxLineBytes) + " bytes")
-            : commands_.run(line);
-        line.clear();
-        tooLong = false;
+            : commands_.run(line.text);
         std::string reply;
         for (const std::string& l : replyLines(result)) reply += l + "\n";
-        const bool sent = sendAll(fd, reply);
-        // A command that took long is no silence of the client's.
-        connection.lastActivityMs = nowMs();
-        return sent;
+        // A command that took long is no fault of the client's; from here on
+        // the clock runs until it takes the reply.
+        connection.lastProgressMs = nowMs();
+        if (!sendAll(fd, reply, connection)) return false;
+        connection.lastProgressMs = nowMs();
+        return true;
     };
 
     char buffer[4096];
     while (true) {
         if (connection.evicted) return;
-        if (nowMs() - connection.lastActivityMs >= kIdleTimeout.count()) return;
+        const int64_t now = nowMs();
+        if (now - connection.lastProgressMs >= limits_.idleTimeout.count()) return;
+        int wait = kIdlePollMs;
+        if (lineStartMs) {
+            const int64_t left = *lineStartMs + limits_.lineDeadline.count() - now;
+            if (left <= 0) {
+                // Said without waiting: a client this slow may not read either.
+                const std::string why = "error: line not finished within " + spanText(limits_.lineDeadline) + "\n";
+                [[maybe_unused]] ssize_t w = ::send(fd, why.data(), why.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                return;
+            }
+            wait = static_cast<int>(std::min<int64_t>(left, wait));
+        }
         pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, kIdlePollMs);
+        const int ready = ::poll(fds, 2, wait);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return;
@@ -272,22 +305,13 @@ void ControlServer::serve(int fd, Connection& connection) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return;
         }
-        if (n > 0) connection.lastActivityMs = nowMs();
         if (n == 0) {
             // A last line without a line break still gets its answer.
-            if (!line.empty() || tooLong) answer();
+            reader.finish(answer);
             return;
         }
-        for (ssize_t i = 0; i < n; ++i) {
-            char c = buffer[i];
-            if (c == '\n') {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (!answer()) return;
-            } else if (!tooLong) {
-                if (line.size() < kMaxLineBytes) line += c;
-                else tooLong = true;
-            }
-        }
+        if (!reader.feed(std::string_view(buffer, static_cast<size_t>(n)), answer)) return;
+        if (reader.pending() && !lineStartMs) lineStartMs = nowMs();
     }
 }
 

@@ -22,6 +22,18 @@ uint32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 }  // namespace
 
+std::optional<PictureSize> bmpPictureSize(std::span<const std::uint8_t> file) {
+    if (file.size() < kHeaderBytes) return std::nullopt;
+    const uint32_t depth = readLe32(file, kDepthField);
+    if (depth != 24 && depth != 32) return std::nullopt;
+    const auto width = static_cast<int32_t>(readLe32(file, kWidthField));
+    if (width <= 0) return std::nullopt;
+    const auto height = static_cast<int32_t>(readLe32(file, kHeightField));
+    // INT32_MIN has no positive form; its magnitude as unsigned is right.
+    const uint32_t rows = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
+    return PictureSize{static_cast<uint32_t>(width), rows, static_cast<int32_t>(depth)};
+}
+
 std::optional<ImageRecord> decodeBmp(std::span<const std::uint8_t> file) {
     if (file.size() < kHeaderBytes) return std::nullopt;
     const uint32_t pixelOffset = readLe32(file, kPixelOffsetField);

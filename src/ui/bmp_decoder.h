@@ -18,4 +18,9 @@ namespace nelvo {
 // drives.
 std::optional<ImageRecord> decodeBmp(std::span<const std::uint8_t> file);
 
+// The size and depth the header announces (the height as a positive number),
+// read without copying any row; nothing when the header is cut short or its
+// depth is not one decodeBmp reads.
+std::optional<PictureSize> bmpPictureSize(std::span<const std::uint8_t> file);
+
 }  // namespace nelvo

@@ -9,9 +9,19 @@
 namespace nelvo {
 
 // Pictures wider or taller than this are refused by the loaders and by
-// createImage32/createImage24: the window's pictures are a few hundred pixels,
-// and the bound keeps a hostile file from asking for gigabytes.
-inline constexpr int32_t kMaxImageSide = 16384;
+// createImage32/createImage24. It is what the window can show (the
+// background's size is the window's size, and no screen shows a window
+// larger): the window's pictures are a few hundred pixels, and the bound keeps
+// a hostile file from asking for gigabytes (at most 64 MB a picture).
+inline constexpr int32_t kMaxImageSide = 4096;
+
+// What a file's header announces: the size and the bits per pixel of the
+// record it would decode into. Wider than int32_t: a header may say anything.
+struct PictureSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t bitsPerPixel = 32;
+};
 
 struct ImageRecord {
     // 32 or 24 once created or loaded; 0 when empty.

@@ -120,6 +120,20 @@ std::uint8_t** preparePicture(RowTarget& target, uint32_t width, uint32_t height
 
 }  // namespace
 
+std::optional<PictureSize> pngPictureSize(std::span<const std::uint8_t> file) {
+    // The signature (8 bytes), then the header chunk: length (4), "IHDR",
+    // width and height (4 each, big-endian).
+    constexpr std::size_t kWidthAt = 16;
+    if (file.size() < kWidthAt + 8 || png_sig_cmp(file.data(), 0, 8) != 0 ||
+        std::memcmp(file.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    auto be32 = [&](std::size_t at) {
+        return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 | uint32_t{file[at + 2]} << 8 |
+               uint32_t{file[at + 3]};
+    };
+    return PictureSize{be32(kWidthAt), be32(kWidthAt + 4), 32};
+}
+
 std::optional<ImageRecord> decodePng(std::span<const std::uint8_t> file) {
     // The first four bytes of the signature; libpng checks the other four.
     if (file.size() < 4 || png_sig_cmp(file.data(), 0, 4) != 0) return std::nullopt;

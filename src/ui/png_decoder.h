@@ -18,4 +18,9 @@ namespace nelvo {
 // drives.
 std::optional<ImageRecord> decodePng(std::span<const std::uint8_t> file);
 
+// The width and height the file's header announces, read without decoding
+// anything; nothing when the file does not begin with a PNG header. The
+// figures are as stored, not checked against any limit.
+std::optional<PictureSize> pngPictureSize(std::span<const std::uint8_t> file);
+
 }  // namespace nelvo

@@ -1,5 +1,8 @@
 #include "ui/window_pictures.h"
 
+#include <string>
+
+#include "base/write_log.h"
 #include "ui/control_ids.h"
 #include "ui/image_loading.h"
 #include "ui/window_model.h"
@@ -45,8 +48,17 @@ const ImageStaticFiles kImageStaticFiles[] = {
     {1059, {u"img\\Hibernate.bmp"}},
 };
 
-void load(const char16_t* file, ImageRecord& record) {
-    if (file) loadImageFile(file, record);
+constexpr char16_t kBackgroundFile[] = u"image\\background.png";
+
+// The dialog's own grey, opaque, at the size of the shipped background.
+void makePlainBackground(ImageRecord& background) {
+    if (!createImage32(kPlainBackgroundWidth, kPlainBackgroundHeight, background)) return;
+    for (std::size_t i = 0; i < background.pixels.size(); i += 4) {
+        background.pixels[i] = 0xF0;
+        background.pixels[i + 1] = 0xF0;
+        background.pixels[i + 2] = 0xF0;
+        background.pixels[i + 3] = 0xFF;
+    }
 }
 
 }  // namespace
@@ -62,7 +74,18 @@ const ImageStaticPictures* WindowPictures::imageStatic(int id) const {
 }
 
 void loadWindowPictures(WindowPictures& p) {
-    load(u"image\\background.png", p.background);
+    // The background first: without it the window has no size.
+    PictureBudget budget;
+    auto load = [&budget](const char16_t* file, ImageRecord& record) {
+        if (file) loadImageFile(file, record, &budget);
+    };
+    std::u16string why;
+    if (!loadImageFile(kBackgroundFile, p.background, &budget, &why)) {
+        // Without it the window would be 0 x 0 and never painted.
+        WriteLog(u"Picture %s: %s; using a plain background of %sx%s", kBackgroundFile, why, kPlainBackgroundWidth,
+                 kPlainBackgroundHeight);
+        makePlainBackground(p.background);
+    }
     for (const GraphButtonFiles& f : kGraphButtonFiles) {
         GraphButtonPictures& b = p.graphButtons[f.control];
         load(f.normal, b.normal);

@@ -57,9 +57,17 @@ struct WindowPictures {
     const ImageStaticPictures* imageStatic(int id) const;
 };
 
+// The shipped background's size: the window's when its background is missing.
+inline constexpr int32_t kPlainBackgroundWidth = 781;
+inline constexpr int32_t kPlainBackgroundHeight = 484;
+
 // Loads every picture from "image\" and "img\" under the program folder (the
 // current directory). A picture that is missing or unreadable stays empty and
-// is never drawn.
+// is never drawn; so does one over the size limit or past what is left of the
+// pictures' budget (kPictureBudgetBytes), each said in the log. A background
+// that cannot be loaded is said in the log (and so on standard error) and
+// replaced by a plain one of the shipped background's size, so the window
+// still has its size and is painted.
 void loadWindowPictures(WindowPictures& pictures);
 
 // The main window's pictures; loaded by start-up, read on the window's thread.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "base/global_state.h"
 #include "base/wide_format.h"
 #include "base/wide_text.h"
+#include "config/builtin_english_texts.h"
 #include "config/define_table.h"
 #include "config/profile_file.h"
 #include "platform/ports/platform.h"
@@ -153,14 +155,64 @@ TEST_F(LanguageTextsTest, WithoutALanguageFileNameBothValuesComeFrom0409) {
     }
 }
 
-TEST_F(LanguageTextsTest, WithoutLanguageIniEveryTextIsEmpty) {
+TEST_F(LanguageTextsTest, WithoutLanguageIniTheBuiltInEnglishTextsAreShown) {
     globalState.LanguageName[0] = u'X';
     ChooseLanguage();
     EXPECT_EQ(languageName(), u"");
     EXPECT_EQ(manualName(), u"");
-    EXPECT_EQ(GetLanguageText(u"Show"), u"");
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Open Nelvo");
     write("Language/English.ini", "[dynamic]\r\nShow=Show\r\n");
-    EXPECT_EQ(GetLanguageText(u"Show"), u"") << "the bare extension names no language file";
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Open Nelvo") << "the bare extension names no language file";
+}
+
+// A language file that cannot be used gives the built-in English texts, and
+// the log says which file and why, once for the file as it stands.
+TEST_F(LanguageTextsTest, AnUnusableLanguageFileGivesTheBuiltInEnglishTextsAndSaysWhy) {
+    write("Language/Language.ini", kLanguageIni);
+    ChooseLanguage();
+    const struct {
+        const char* what;
+        std::string bytes;  // empty with `missing`
+        bool missing;
+        const char* said;
+    } cases[] = {
+        {"empty", "", false, "English.ini: it is empty; using the built-in English texts"},
+        {"no texts", "[other]\r\nShow=x\r\n[dynamic]\r\n; cut here", false,
+         "English.ini: it holds no [dynamic] texts (damaged?); using the built-in English texts"},
+        {"past the cap", "[dynamic]\r\nShow=Huge\r\n;" + std::string(kMaxLanguageFileBytes, 'x'), false,
+         "English.ini: it is larger than 4 MB; using the built-in English texts"},
+        {"missing", "", true, "English.ini: it is missing; using the built-in English texts"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(folder_ / "tamber.log");
+        fs::remove(folder_ / "Language" / "English.ini");
+        if (!c.missing) write("Language/English.ini", c.bytes);
+        EXPECT_EQ(GetLanguageText(u"Show"), u"Open Nelvo") << c.what;
+        EXPECT_EQ(GetLanguageText(u"IDC_BUTTON_Apply"), u"Apply") << c.what;
+        std::ifstream in(folder_ / "tamber.log", std::ios::binary);
+        const std::string log(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(log.find(c.said), std::string::npos) << c.what << ": " << log;
+        EXPECT_EQ(log.find(c.said), log.rfind(c.said)) << c.what << ": said once";
+    }
+}
+
+// The built-in texts are the shipped English file's.
+TEST(BuiltInEnglishTexts, AreTheShippedEnglishFilesTexts) {
+    const ProfileFile shipped = ProfileFile::load(fs::path(NELVO_SOURCE_DIR) / "data" / "Language" / "English.ini");
+    ASSERT_TRUE(shipped.exists());
+    const ProfileFile builtIn = ProfileFile::fromBytes(kBuiltInEnglishTexts);
+    std::istringstream lines(kBuiltInEnglishTexts);
+    int keys = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::u16string key = fromUtf8(line.substr(0, eq));
+        EXPECT_EQ(builtIn.find(u"dynamic", key), shipped.find(u"dynamic", key)) << line;
+        ++keys;
+    }
+    for (const LanguageKeyUse& use : kLanguageKeysUsed)
+        EXPECT_EQ(builtIn.find(u"dynamic", use.key), shipped.find(u"dynamic", use.key)) << toUtf8(use.key);
+    EXPECT_GT(keys, 100);
 }
 
 TEST_F(LanguageTextsTest, NamesAreCutAt127Characters) {
@@ -242,7 +294,7 @@ TEST_F(LanguageTextsTest, TheFileIsParsedOnceAndAgainOnlyWhenItChanges) {
     EXPECT_EQ(GetLanguageText(u"Show"), u"Display") << "a changed file is read again";
 
     write("Language/English.ini", "[dynamic]\r\nShow=Huge\r\n;" + std::string(kMaxLanguageFileBytes, 'x'));
-    EXPECT_EQ(GetLanguageText(u"Show"), u"") << "past the cap";
+    EXPECT_EQ(GetLanguageText(u"Show"), u"Open Nelvo") << "past the cap: the built-in texts";
 }
 
 TEST_F(LanguageTextsTest, CaptionsComeThroughTheFirstNameOfTheControlNumber) {

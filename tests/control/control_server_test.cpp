@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +86,10 @@ TEST(SimCommandRegistry, RepliesEndWithOneStatusLineAndKeepTheProtocolIntact) {
     // Output that looks like a status line cannot end the reply early.
     EXPECT_EQ(replyLines(CommandResult::ok({"ok", "error: no", "okay"})),
               (Lines{" ok", " error: no", "okay", "ok"}));
+    // A lone CR ends a line too, so "ok\r" cannot read as the status line to
+    // a client that takes CR for a line end.
+    EXPECT_EQ(replyLines(CommandResult::ok({"ok\rerror: x", "a\r\rb"})),
+              (Lines{" ok", " error: x", "a", "", "b", "ok"}));
 }
 
 // --- The server over a real socket ---
@@ -106,6 +113,27 @@ public:
     ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
     void finishSending() { ::shutdown(fd_, SHUT_WR); }
+    // Sends what fits without waiting: a client that floods and never reads.
+    void sendWithoutWaiting(const std::string& data) {
+        [[maybe_unused]] ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    // Whether the server closes the connection within 20 s, seen without
+    // reading a byte of what it sent.
+    bool hungUpWithoutReading() {
+        pollfd p{fd_, POLLRDHUP, 0};
+        return ::poll(&p, 1, 20000) == 1 && (p.revents & (POLLHUP | POLLRDHUP)) != 0;
+    }
+    // Reads and drops everything until the server closes the connection; false
+    // when it is still open after the receive timeout.
+    bool closedByServer() {
+        buffer_.clear();
+        char chunk[65536];
+        while (true) {
+            ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
+            if (n == 0) return true;
+            if (n < 0) return errno == ECONNRESET;
+        }
+    }
 
     void send(const std::string& data) {
         size_t sent = 0;
@@ -151,21 +179,30 @@ private:
     std::string buffer_;
 };
 
+// A reply of 100 KB, to fill a client's socket buffer quickly.
+const std::string kBigReplyLine(100, 'b');
+
 class ControlServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         path_ = runtimeDir() / "nelvo-sim.sock";
-        server_.addCommand("echo", [](const CommandArgs& args) { return CommandResult::ok(args); });
-        server_.addCommand("length", [](const CommandArgs& args) {
+        addCommands(server_);
+    }
+    static void addCommands(ControlServer& server) {
+        server.addCommand("big", [](const CommandArgs&) {
+            return CommandResult::ok(Lines(1000, kBigReplyLine));
+        });
+        server.addCommand("echo", [](const CommandArgs& args) { return CommandResult::ok(args); });
+        server.addCommand("length", [](const CommandArgs& args) {
             return CommandResult::ok({std::to_string(args.empty() ? 0 : args[0].size())});
         });
-        server_.addCommand("ec read", [](const CommandArgs& args) {
+        server.addCommand("ec read", [](const CommandArgs& args) {
             if (args.size() != 1 || args[0] != "1") return CommandResult::fail("ec read: REG must be 0..65535");
             return CommandResult::ok({"42"});
         });
-        server_.addCommand("ec reads", [](const CommandArgs&) { return CommandResult::ok({"many"}); });
+        server.addCommand("ec reads", [](const CommandArgs&) { return CommandResult::ok({"many"}); });
     }
     void TearDown() override {
         server_.stop();
@@ -265,13 +302,112 @@ TEST_F(ControlServerTest, SilentClientsMakeRoomForANewOne) {
     Client early(path_);
     EXPECT_EQ(early.reply().status, "error: too many connections") << "all of them only just arrived";
 
-    std::this_thread::sleep_for(ControlServer::kIdleGrace + std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(ControlServer::Limits{}.idleGrace + std::chrono::milliseconds(300));
     EXPECT_EQ(silent.back()->command("echo still").output, (Lines{"still"}));
     Client late(path_);
     EXPECT_EQ(late.command("echo in").output, (Lines{"in"}));
     // The client let go finds its connection closed.
     EXPECT_FALSE(silent.front()->line().has_value());
     EXPECT_EQ(silent.back()->command("echo kept").output, (Lines{"kept"}));
+}
+
+// Connects until a client is answered; false when none is within 30 s.
+bool newClientGetsAnAnswer(const fs::path& path) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        Client c(path);
+        if (c.command("echo in").output == Lines{"in"}) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Every place taken by clients that send a byte now and then and never end
+// their line: a newcomer still gets in, and each trickler is told why it is
+// let go once its line is overdue.
+TEST_F(ControlServerTest, TricklingClientsCannotHoldThePlaces) {
+    ControlServer::Limits limits;
+    limits.lineDeadline = std::chrono::milliseconds(1500);
+    ControlServer server(limits);
+    addCommands(server);
+    ASSERT_TRUE(server.start(path_));
+
+    std::vector<std::unique_ptr<Client>> tricklers;
+    for (size_t i = 0; i < ControlServer::kMaxConnections; ++i) {
+        tricklers.push_back(std::make_unique<Client>(path_));
+        ASSERT_TRUE(tricklers.back()->connected());
+        tricklers.back()->send("echo ");
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        while (!stop) {
+            for (auto& t : tricklers) t->sendWithoutWaiting("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    EXPECT_TRUE(newClientGetsAnAnswer(path_));
+    // A trickler still connected is told, then let go.
+    Reply told = tricklers.back()->reply();
+    EXPECT_EQ(told.status, "error: line not finished within 1500 ms");
+    EXPECT_TRUE(tricklers.back()->closedByServer());
+    stop = true;
+    trickle.join();
+    server.stop();
+}
+
+// Every place taken by clients that send commands with big replies and never
+// read them: a newcomer still gets in, and each of them is let go once its
+// reply has waited past the write deadline.
+TEST_F(ControlServerTest, ClientsThatDoNotReadCannotHoldThePlaces) {
+    ControlServer server{ControlServer::Limits{}};
+    addCommands(server);
+    ASSERT_TRUE(server.start(path_));
+
+    std::string flood;
+    for (int i = 0; i < 40; ++i) flood += "big\n";  // 4 MB of replies
+    std::vector<std::unique_ptr<Client>> deaf;
+    for (size_t i = 0; i < ControlServer::kMaxConnections; ++i) {
+        deaf.push_back(std::make_unique<Client>(path_));
+        ASSERT_TRUE(deaf.back()->connected());
+        deaf.back()->sendWithoutWaiting(flood);
+    }
+    EXPECT_TRUE(newClientGetsAnAnswer(path_));
+    EXPECT_TRUE(deaf.back()->hungUpWithoutReading()) << "a client that does not read is let go";
+    server.stop();
+}
+
+// A line that arrives in parts within the deadline is answered; one that
+// takes longer is refused with the reason and the connection closed.
+TEST_F(ControlServerTest, ALineMustArriveWithinTheDeadline) {
+    ControlServer::Limits limits;
+    limits.lineDeadline = std::chrono::milliseconds(400);
+    ControlServer server(limits);
+    addCommands(server);
+    ASSERT_TRUE(server.start(path_));
+
+    Client quick(path_);
+    quick.send("echo in ");
+    quick.send("parts\n");
+    EXPECT_EQ(quick.reply().output, (Lines{"in", "parts"}));
+
+    Client slow(path_);
+    const auto began = std::chrono::steady_clock::now();
+    slow.send("echo sl");
+    Reply r;
+    std::thread trickle([&] {
+        for (int i = 0; i < 40; ++i) {
+            slow.sendWithoutWaiting("o");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    r = slow.reply();
+    trickle.join();
+    EXPECT_EQ(r.status, "error: line not finished within 400 ms");
+    EXPECT_GE(std::chrono::steady_clock::now() - began, limits.lineDeadline);
+    EXPECT_TRUE(slow.closedByServer());
+    // The quick client is untouched.
+    EXPECT_EQ(quick.command("echo still").output, (Lines{"still"}));
+    server.stop();
 }
 
 TEST_F(ControlServerTest, ALastLineWithoutLineBreakIsAnswered) {

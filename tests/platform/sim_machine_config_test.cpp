@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -112,6 +113,39 @@ TEST(SimMachineConfig, BadValuesKeepTheDefaultAndAreReportedByLine) {
     }
     EXPECT_EQ(text.find("anything"), std::string::npos);
     EXPECT_EQ(text.find("unknown_key"), std::string::npos);
+}
+
+// A description that is damaged says so in one line and names the file: text
+// that is no setting is ignored (the settings around it hold), a file that is
+// no text gives the default machine.
+TEST(SimMachineConfig, DamagedDescriptionsAreReportedInOneLine) {
+    const struct {
+        const char* what;
+        std::string text;
+        uint32_t series;
+        const char* report;
+    } cases[] = {
+        {"text that is no setting", "[machine]\nseries=7\nthis is not\n\x01\x02\n[ec\n", 7,
+         "m.ini:3: not a setting (a [section], a key=value or a ; comment), nor are 2 more lines; ignored\n"},
+        {"one such line", "garbage\n[machine]\nseries=7\n", 7,
+         "m.ini:1: not a setting (a [section], a key=value or a ; comment); ignored\n"},
+        {"binary", std::string("[machine]\nseries=7\n\x89PNG") + '\0' + "\x01=2\n", 12,
+         "m.ini: not a text file (a NUL byte on line 3); using the default machine\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream report;
+        EXPECT_EQ(parseMachineConfig(c.text, report, "m.ini").series, c.series) << c.what;
+        EXPECT_EQ(report.str(), c.report) << c.what;
+    }
+}
+
+TEST(SimMachineConfig, AnUnreadableDescriptionSaysWhy) {
+    const std::string file = ::testing::TempDir() + "machine-over-the-cap.ini";
+    std::ofstream(file) << "[machine]\nseries=7\n" << std::string(1 << 20, ';');
+    std::ostringstream report;
+    EXPECT_EQ(loadMachineConfig(file, report).series, 12u);
+    EXPECT_EQ(report.str(), "cannot read " + file + ": it is larger than 1 MB; using the default machine\n");
+    std::remove(file.c_str());
 }
 
 TEST(SimMachineConfig, IniReaderSkipsCommentsAndMalformedLines) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/image_files.h"
@@ -100,6 +102,74 @@ TEST_F(ImageLoadingTest, AFailedLoadLeavesThePictureAsItWas) {
         EXPECT_EQ(image.width, 2);
         EXPECT_EQ(image.offsetX, 3);
     }
+}
+
+// A grey PNG of that size, every pixel 0: a small file of a large picture.
+Bytes greyPng(uint32_t width, uint32_t height) {
+    test::PngSpec spec = test::pngSpec(width, height, PNG_COLOR_TYPE_GRAY, 8);
+    spec.rows.assign(height, Bytes(width, 0));
+    return test::writePng(spec);
+}
+
+std::string logText() {
+    std::ifstream in("tamber.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A picture larger than the window can show is refused from its header, before
+// anything is decoded, and the log names the file and why.
+TEST_F(ImageLoadingTest, PicturesLargerThanTheWindowCanShowAreRefusedWithALogLine) {
+    Bytes claims = smallPng();
+    test::setPngSize(claims, 16384, 16384);  // a tiny file announcing a gigabyte
+    test::writeFile("claims.png", claims);
+    test::writeFile("wide.png", greyPng(kMaxImageSide + 1, 1));
+    test::writeFile("tall.bmp", test::writeBmp({1, -(kMaxImageSide + 1), 24, 0, Bytes(4 * (kMaxImageSide + 1), 0)}));
+    test::writeFile("largest.png", greyPng(kMaxImageSide, 1));
+    struct Case {
+        const char16_t* path;
+        const char* logged;  // empty: loaded
+    };
+    const Case cases[] = {
+        {u"claims.png", "Picture claims.png: 16384x16384 is larger than the 4096x4096 a picture may be; not loaded"},
+        {u"wide.png", "Picture wide.png: 4097x1 is larger than the 4096x4096 a picture may be; not loaded"},
+        {u"tall.bmp", "Picture tall.bmp: 1x4097 is larger than the 4096x4096 a picture may be; not loaded"},
+        {u"largest.png", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        std::filesystem::remove("tamber.log");
+        ImageRecord image;
+        EXPECT_EQ(loadImageFile(c.path, image), *c.logged ? 0 : 1) << name;
+        if (*c.logged) {
+            EXPECT_EQ(image.width, 0) << name;
+            EXPECT_NE(logText().find(c.logged), std::string::npos) << name << ": " << logText();
+        } else {
+            EXPECT_EQ(image.width, kMaxImageSide) << name;
+            EXPECT_EQ(logText(), "") << name;
+        }
+    }
+}
+
+// Pictures are taken from one budget; one that would overdraw it is refused
+// before it is decoded, and the pictures already loaded stay.
+TEST_F(ImageLoadingTest, PicturesPastTheBudgetAreRefusedWithALogLine) {
+    test::writeFile("a.png", greyPng(512, 512));  // 1 MB decoded
+    test::writeFile("b.bmp", test::writeBmp({512, 512, 32, 0, Bytes(512 * 512 * 4, 7)}));
+    PictureBudget budget(3u << 19);  // 1.5 MB
+    ImageRecord a, b;
+    ASSERT_EQ(loadImageFile(u"a.png", a, &budget), 1);
+    EXPECT_EQ(budget.left(), 1u << 19);
+    EXPECT_EQ(loadImageFile(u"b.bmp", b, &budget), 0);
+    EXPECT_EQ(b.width, 0);
+    EXPECT_EQ(a.width, 512);
+    EXPECT_NE(logText().find("Picture b.bmp: 1024 KB decoded is more than the 512 KB left of the 1 MB for all "
+                             "pictures; not loaded"),
+              std::string::npos)
+        << logText();
+    // Without a budget only the size limit holds.
+    EXPECT_EQ(loadImageFile(u"b.bmp", b), 1);
+    // The window's pictures all come from one such budget.
+    EXPECT_EQ(PictureBudget().total(), kPictureBudgetBytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/sim/machine_config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/runtime_dir.h"
@@ -159,8 +161,20 @@ private:
 
 MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, std::string_view origin) {
     MachineConfig config;
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+        report << origin << ": not a text file (a NUL byte on line " << line << "); using the default machine\n";
+        return config;
+    }
     ConfigReader reader(config);
-    for (const IniEntry& entry : parseSimpleIni(text)) {
+    std::vector<int> otherLines;
+    const std::vector<IniEntry> entries = parseSimpleIni(text, &otherLines);
+    if (!otherLines.empty()) {
+        report << origin << ":" << otherLines.front() << ": not a setting (a [section], a key=value or a ; comment)";
+        if (otherLines.size() > 1) report << ", nor are " << otherLines.size() - 1 << " more lines";
+        report << "; ignored\n";
+    }
+    for (const IniEntry& entry : entries) {
         std::string why = reader.apply(entry);
         if (!why.empty()) {
             report << origin << ":" << entry.line << ": [" << entry.section << "] " << entry.key
@@ -170,17 +184,29 @@ MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, st
     return config;
 }
 
-MachineConfig loadMachineConfig(const std::filesystem::path& file) {
+MachineConfig loadMachineConfig(const std::filesystem::path& file, std::ostream& report) {
     // A regular file of a sensible size only: a FIFO would hang the start.
     constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
     std::string text;
     const FileReadStatus status = readWholeFile(file, text, kMaxMachineFileBytes);
     if (status == FileReadStatus::Missing) return MachineConfig{};
     if (status != FileReadStatus::Ok) {
-        std::cerr << "nelvo: cannot read " << file.string() << "; using the default machine\n";
+        const char* why = status == FileReadStatus::TooLarge ? "it is larger than 1 MB"
+                          : status == FileReadStatus::CannotOpen
+                              ? "it cannot be opened or is not a regular file"
+                              : "reading it failed";
+        report << "cannot read " << file.string() << ": " << why << "; using the default machine\n";
         return MachineConfig{};
     }
-    return parseMachineConfig(text, std::cerr, file.string());
+    return parseMachineConfig(text, report, file.string());
+}
+
+MachineConfig loadMachineConfig(const std::filesystem::path& file) {
+    std::ostringstream report;
+    MachineConfig config = loadMachineConfig(file, report);
+    std::istringstream lines(report.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << "nelvo: " << line << "\n";
+    return config;
 }
 
 std::filesystem::path controlSocketPath(const MachineConfig& config,

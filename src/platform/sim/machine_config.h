@@ -60,13 +60,17 @@ struct MachineConfig {
 };
 
 // Parses a machine description. Unknown sections and keys are ignored; a bad
-// value keeps the default and is reported on `report` with `origin` and its line.
+// value keeps the default and is reported on `report` with `origin` and its
+// line. Lines that are no setting at all are ignored and reported in one line
+// (the first of them and how many); a text that is no text (a NUL byte) gives
+// the default machine, reported so.
 MachineConfig parseMachineConfig(std::string_view text, std::ostream& report,
                                  std::string_view origin = "machine.ini");
 
 // Reads the file; a missing file gives the defaults without a report, an
-// unreadable one gives the defaults with a report on standard error.
-MachineConfig loadMachineConfig(const std::filesystem::path& file);
+// unreadable one gives the defaults with a report that says why.
+MachineConfig loadMachineConfig(const std::filesystem::path& file, std::ostream& report);
+MachineConfig loadMachineConfig(const std::filesystem::path& file);  // reports on standard error
 
 // The control socket: `socket` from the configuration (a relative path is
 // taken from `programFolder`), else runtimeDir()/nelvo-sim.sock; empty when
