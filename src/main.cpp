@@ -12,7 +12,7 @@
 
 #include "app/desktop_mode_follow.h"
 #include "app/tamber_app.h"
-#include "base/runtime_dir.h"
+#include "base/user_folders.h"
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "control/control_server.h"
@@ -86,6 +86,15 @@ int main(int argc, char** argv) {
     // Before any thread exists, so the session's signals reach only the bridge.
     SignalBridge::blockSignals();
 
+    // One running copy per user, decided before anything is said or
+    // written: a refused second copy must leave the settings (no repair, no
+    // copy aside), the log and the machine's kept state as the running copy
+    // has them, and say nothing. The lock lives in the user's config folder
+    // (why there: single_instance_lock.h); start-up step 1 finds it held.
+    SingleInstanceLock lock(userConfigFolder());
+    CTamberApp app;
+    if (!app.AcquireInstance(&lock)) return app.exitCode();
+
     // Every relative path of the program resolves against its own folder.
     ExecutableFolder executableFolder;
     const std::filesystem::path folder = executableFolder.folder();
@@ -118,7 +127,6 @@ int main(int argc, char** argv) {
     QtPopupMenu popupMenu(folder / "icon");
     QtTooltips tooltips(window);
     QtAboutBox aboutBox(folder / "icon");
-    SingleInstanceLock lock(runtimeDir());
     // Each machine has its own power-scheme plug-in: the host's sets this
     // computer's power settings, the simulated machine's records its calls.
     DlLibraryLoader libraries(config.backend == Backend::Host ? "host" : "");
@@ -173,7 +181,6 @@ int main(int argc, char** argv) {
             window.postMessage({WM_COMMAND, static_cast<uintptr_t>(kDesktopModeCommandFirst + mode), 0});
         });
     }
-    CTamberApp app;
     app.InitInstance();
     controlServer.stop();
     if (host) host->stopEvents();

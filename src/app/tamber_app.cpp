@@ -16,21 +16,26 @@
 
 namespace nelvo {
 
+bool CTamberApp::AcquireInstance(SingleInstance* guard) {
+    // A second copy ends here, silently. A guard that cannot be taken at all
+    // is no second copy: that is said, and the exit status tells a session
+    // manager that nothing runs.
+    if (!guard) return false;
+    if (guard->acquire("CTamberApp")) return true;
+    const std::string why = guard->failure();
+    if (!why.empty()) {
+        std::fprintf(stderr, "Nelvo: cannot start: %s\n", why.c_str());
+        exitCode_ = 1;
+    }
+    return false;
+}
+
 bool CTamberApp::InitInstance() {
     Platform& p = platform();
 
-    // 1. One running copy: a second one ends here, silently. A guard that
-    // cannot be taken at all is no second copy: that is said, and the exit
-    // status tells a session manager that nothing runs.
-    if (!p.singleInstance) return false;
-    if (!p.singleInstance->acquire("CTamberApp")) {
-        const std::string why = p.singleInstance->failure();
-        if (!why.empty()) {
-            std::fprintf(stderr, "Nelvo: cannot start: %s\n", why.c_str());
-            exitCode_ = 1;
-        }
-        return false;
-    }
+    // 1. One running copy (taken already when the program took it before
+    // anything else).
+    if (!AcquireInstance(p.singleInstance)) return false;
 
     // 2. The plug-in for this system version.
     OsVersion version = p.systemInfo ? p.systemInfo->version() : OsVersion{};

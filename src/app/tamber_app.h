@@ -4,8 +4,17 @@
 
 namespace nelvo {
 
+class SingleInstance;
+
 class CTamberApp {
 public:
+    // Start-up step 1 on its own: takes the single-instance guard (taking it
+    // again once held succeeds). The program calls it before it opens the
+    // settings or writes anything, so a refused second copy leaves every file
+    // as the running copy has it. False when start-up must end: another copy
+    // runs (silently), or the guard cannot be taken (said on standard error,
+    // exitCode() 1).
+    bool AcquireInstance(SingleInstance* guard);
     // Returns false in every case: either start-up was refused, or the message
     // loop ran inside and has ended. The process ends afterwards.
     bool InitInstance();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/command_args.h"
+#include "control/command_names.h"
 #include "control/command_registry.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
@@ -102,8 +103,9 @@ void addUiMouseCommands(CommandRegistry& commands, Platform& platform) {
     Platform* p = &platform;
 
     commands.add("ui hover", [p](const CommandArgs& args) {
-        auto control = args.size() == 1 ? parseCommandNumber(args[0], 0xFFFF) : std::nullopt;
-        if (!control) return CommandResult::fail("ui hover: expected CONTROL, a control number");
+        auto control = args.size() == 1 ? controlByNameOrNumber(args[0]) : std::nullopt;
+        if (!control)
+            return CommandResult::fail("ui hover: expected CONTROL, a control's name or number (help lists them)");
         Aim aim;
         std::string where;
         auto failure = onWindowThread(p, "ui hover", [&] {
@@ -124,8 +126,9 @@ void addUiMouseCommands(CommandRegistry& commands, Platform& platform) {
     });
 
     commands.add("ui press", [p](const CommandArgs& args) {
-        auto control = args.size() == 1 ? parseCommandNumber(args[0], 0xFFFF) : std::nullopt;
-        if (!control) return CommandResult::fail("ui press: expected CONTROL, a control number");
+        auto control = args.size() == 1 ? controlByNameOrNumber(args[0]) : std::nullopt;
+        if (!control)
+            return CommandResult::fail("ui press: expected CONTROL, a control's name or number (help lists them)");
         Aim aim;
         std::optional<std::string> busy;
         auto failure = onWindowThread(p, "ui press", [&] {

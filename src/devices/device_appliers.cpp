@@ -129,18 +129,17 @@ void restoreDevicesAtShutdown() {
     static constexpr DeviceId kOrder[] = {DeviceId::Audio,  DeviceId::VID,    DeviceId::LVDS03,
                                           DeviceId::LAN01,  DeviceId::LANall, DeviceId::LVDS10,
                                           DeviceId::LAN02,  DeviceId::LongBattery};
-    const bool simpleMode = globalState.SimpleSeries && globalState.FunctionEnable == 1;
+    // What the boxes show is no guide: a box cleared without Apply leaves its
+    // device off, and a simple machine has no boxes at all. Each feature
+    // remembers what the program last did to it (appliedState), so every one
+    // the program switched off is switched back here, and no other: the
+    // switch back does nothing for a feature already on. So a simple
+    // machine's panel and timed cut-offs come back too, and its FunctionEnable
+    // option no longer decides whether anything does.
     for (DeviceId id : kOrder) {
         if (!deviceSupported(id)) continue;
-        if (simpleMode) {
-            // The timed features and the panel stay as they are.
-            if (id == DeviceId::LVDS03 || id == DeviceId::LVDS10 || id == DeviceId::LongBattery) continue;
-            setDeviceState(id, 0, false);
-            continue;
-        }
         const DeviceFeatureInfo& info = deviceFeatureInfo(id);
-        if (!windowModel().read(&ControlTable::checked, info.checkBox)) continue;
-        tickBox(info, false);
+        if (windowModel().read(&ControlTable::checked, info.checkBox)) tickBox(info, false);
         setDeviceState(id, 0, false);
     }
 }

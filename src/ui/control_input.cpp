@@ -48,6 +48,10 @@ InputRefusal slideControl(int control, int position) {
         const ControlState* c = t.find(control);
         if (c && c->kind != ControlKind::Slider) return describe(*c) + " is not a slider";
         if (InputRefusal why = unreachable(c, control)) return why;
+        // A drag cannot leave the slider's track, so neither may a slide.
+        if (position < c->rangeMin || position > c->rangeMax)
+            return describe(*c) + " takes " + std::to_string(c->rangeMin) + ".." + std::to_string(c->rangeMax) +
+                   "; " + std::to_string(position) + " is out of range";
         t.setSliderPos(control, position);
         return std::nullopt;
     });

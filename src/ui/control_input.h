@@ -16,11 +16,11 @@ using InputRefusal = std::optional<std::string>;
 // and a slider (it is moved, not clicked).
 InputRefusal clickControl(int control);
 
-// The user drags slider `control` to `position`: the position is set (clamped
-// to the slider's range) and the slider movement rules run (the handler set
-// with setSliderMovedHandler). Refused for a
-// number the dialog does not have, a control that is not a slider, and a
-// hidden or disabled slider.
+// The user drags slider `control` to `position`: the position is set and the
+// slider movement rules run (the handler set with setSliderMovedHandler).
+// Refused for a number the dialog does not have, a control that is not a
+// slider, a hidden or disabled slider, and a position outside the slider's
+// range (a drag cannot leave the track).
 InputRefusal slideControl(int control, int position);
 
 }  // namespace nelvo

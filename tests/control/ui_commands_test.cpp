@@ -93,8 +93,6 @@ TEST_F(UiCommandsTest, ClickAndSlideChangeTheWindow) {
     EXPECT_TRUE(model().read(&ControlTable::checked, 1037));
     EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 4);
     EXPECT_EQ(model().read(&ControlTable::text, kSleepLabel), test::keyText(u"5mins"));
-    ok("ui slide 1027 -2");
-    EXPECT_EQ(model().read(&ControlTable::sliderPos, kSleepSlider), 0);
 }
 
 TEST_F(UiCommandsTest, RefusalsAndBadArgumentsAreErrors) {
@@ -198,6 +196,53 @@ TEST_F(UiInputCommandsTest, HoverPressDragAndReleaseGoThroughTheWindowsMouse) {
     ok("ui release");
     EXPECT_EQ(model().control(kSleepSlider).pos, 15);
     EXPECT_EQ(model().control(kSleepLabel).text, u"5hours text") << "the slider movement rules ran";
+}
+
+// Mended: ui hover and ui press took numbers only, where every other ui
+// command takes a control's name too; and ui slide put a position outside the
+// slider's range at its end, where a drag cannot go and other commands refuse
+// a value out of range.
+TEST_F(UiInputCommandsTest, HoverAndPressTakeNamesAndSlidesStayOnTheTrack) {
+    model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
+    model().update(&ControlTable::setSliderPos, kBrightnessSlider, 3);
+    model().update(&ControlTable::setSliderRange, kSleepSlider, 0, 15);
+    struct Case {
+        const char* line;
+        const char* error;  // null: carried out
+    };
+    const Case cases[] = {
+        {"ui hover DVDplayback", nullptr},
+        {"ui hover dvdplayback", nullptr},
+        {"ui hover 0x3eb", nullptr},
+        {"ui leave", nullptr},
+        {"ui hover DVD", "ui hover: expected CONTROL, a control's name or number (help lists them)"},
+        {"ui hover", "ui hover: expected CONTROL, a control's name or number (help lists them)"},
+        {"ui press Sleep", nullptr},
+        {"ui release", nullptr},
+        {"ui press NoSuchControl", "ui press: expected CONTROL, a control's name or number (help lists them)"},
+        {"ui press Audio", nullptr},
+        {"ui release", nullptr},
+        {"ui slide Brightness -1", "ui slide: control 1023 (slider) takes 0..7; -1 is out of range"},
+        {"ui slide Brightness 8", "ui slide: control 1023 (slider) takes 0..7; 8 is out of range"},
+        {"ui slide Sleep 16", "ui slide: control 1027 (slider) takes 0..15; 16 is out of range"},
+        {"ui slide Brightness 0", nullptr},
+        {"ui slide Brightness 7", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.error) {
+            EXPECT_EQ(error(c.line), c.error);
+            continue;
+        }
+        const std::vector<std::string> lines = ok(c.line);
+        if (std::string(c.line).rfind("ui hover ", 0) == 0) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(" over control 1003"), std::string::npos) << lines[0];
+            EXPECT_TRUE(model().control(1003).mouseOver);
+        }
+    }
+    EXPECT_TRUE(model().read(&ControlTable::checked, 1038)) << "pressed and released by name: clicked";
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kBrightnessSlider), 7) << "no refused slide moved it";
 }
 
 TEST_F(UiInputCommandsTest, KeysAreSwallowed) {

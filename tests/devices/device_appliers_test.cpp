@@ -195,53 +195,53 @@ TEST_F(ModeDeviceChecksTest, SimpleMachineIsLeftAlone) {
 
 class ShutdownRestoreTest : public DeviceFixture {};
 
-TEST_F(ShutdownRestoreTest, FullSeriesRestoresTickedFeaturesOnly) {
+// Mended: only the features whose boxes were ticked at the exit came back, so
+// a box cleared without Apply left its device off for good.
+TEST_F(ShutdownRestoreTest, FullSeriesRestoresWhatWasSwitchedOffWhateverTheBoxesShow) {
     support({DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02, DeviceId::LongBattery});
     setDeviceState(DeviceId::Audio, 1, false);
     setDeviceState(DeviceId::LVDS03, 1, false);
     setDeviceState(DeviceId::LongBattery, 1, false);
     windowModel().update(&ControlTable::setChecked, 1038, true);
-    windowModel().update(&ControlTable::setChecked, 1043, true);
     windowModel().update(&ControlTable::setChecked, 1044, true);  // ticked, never applied: nothing to write
+    // The panel's box (1036) was cleared without Apply: the panel is still off.
     fake.trace_.clear();
     restoreDevicesAtShutdown();
 
-    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80)}));
+    EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kLvdsReg, 0x80)}));
     EXPECT_EQ(longBatteryEnabled.load(), 0);
-    EXPECT_EQ(applied(DeviceId::LVDS03), 1);  // box not ticked: left off
-    for (int box : {1038, 1043, 1044}) EXPECT_FALSE(windowModel().read(&ControlTable::checked, box)) << box;
+    for (DeviceId id : {DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02, DeviceId::LongBattery})
+        EXPECT_EQ(applied(id), 0) << static_cast<int>(id);
+    for (int box : {1036, 1038, 1043, 1044}) EXPECT_FALSE(windowModel().read(&ControlTable::checked, box)) << box;
 }
 
-TEST_F(ShutdownRestoreTest, SimpleModeRestoresTheNonTimedFeatures) {
-    globalState.SimpleSeries = 1;
-    globalState.FunctionEnable = 1;
-    globalState.TaskWaitSec = 0;
-    support({DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01, DeviceId::LVDS10,
-             DeviceId::LAN02, DeviceId::LongBattery});
-    for (DeviceId id : {DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01,
-                        DeviceId::LVDS10, DeviceId::LongBattery}) {
-        setDeviceState(id, 1, false);
+// Mended: the simple mode left the panel off, and without FunctionEnable a
+// simple machine (which has no boxes) put nothing back at all.
+TEST_F(ShutdownRestoreTest, SimpleMachinesRestoreEverythingSwitchedOffWhateverFunctionEnableSays) {
+    for (int functionEnable : {1, 0}) {
+        SCOPED_TRACE(functionEnable);
+        resetDeviceFeatures();
+        globalState.SimpleSeries = 1;
+        globalState.FunctionEnable = functionEnable;
+        globalState.TaskWaitSec = 0;
+        support({DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01, DeviceId::LVDS10,
+                 DeviceId::LAN02, DeviceId::LongBattery});
+        for (DeviceId id : {DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01,
+                            DeviceId::LongBattery}) {
+            setDeviceState(id, 1, false);
+        }
+        fake.vesk.registers.clear();
+        fake.trace_.clear();
+        restoreDevicesAtShutdown();
+
+        // Audio, VID, LVDS03, LAN01 in that order; LAN02 and LVDS10 were never
+        // off, the long-battery cut-off is disarmed.
+        EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kVidReg, 0x80),
+                                                        ec(kLvdsReg, 0x80), ec(kLanReg, 0x80), "SetLong 2 1"}));
+        EXPECT_EQ(longBatteryEnabled.load(), 0);
+        for (DeviceId id : {DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01, DeviceId::LongBattery})
+            EXPECT_EQ(applied(id), 0) << static_cast<int>(id);
     }
-    fake.vesk.registers.clear();
-    fake.trace_.clear();
-    restoreDevicesAtShutdown();
-
-    // Audio, VID, LAN01 in that order; LAN02 was never off; the panel and
-    // the timed features stay.
-    EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kVidReg, 0x80),
-                                                    ec(kLanReg, 0x80), "SetLong 2 1"}));
-    EXPECT_EQ(applied(DeviceId::LVDS03), 1);
-    EXPECT_EQ(longBatteryEnabled.load(), 1);
-}
-
-TEST_F(ShutdownRestoreTest, SimpleMachineWithoutFunctionEnableGoesByTheBoxes) {
-    globalState.SimpleSeries = 1;
-    globalState.FunctionEnable = 0;
-    support({DeviceId::Audio});
-    setDeviceState(DeviceId::Audio, 1, false);
-    fake.trace_.clear();
-    restoreDevicesAtShutdown();
-    EXPECT_TRUE(ecWrites().empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/program_runner.h"
 
@@ -138,6 +139,73 @@ TEST(ExitMatrix, EveryExitWithARacingClickPutsTheDevicesBackOnceAndExitsCleanly)
         const std::string log = runner.log();
         EXPECT_EQ(countOf(log, "\tWMI Release\r\n"), 1) << log;
         EXPECT_EQ(countOf(log, "\tOnEndSession\r\n"), c.endSession ? 1 : 0) << log;
+    }
+}
+
+// The byte a register holds in the simulated machine's kept state; -1 when the
+// file lacks it (a register at 0 is not written).
+long keptRegister(const std::string& state, unsigned reg) {
+    std::istringstream lines(state);
+    std::string line;
+    bool inRegisters = false;
+    const std::string prefix = std::to_string(reg) + "=";
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '[') inRegisters = line == "[ec]";
+        else if (inRegisters && line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+    }
+    return inRegisters ? 0 : -1;
+}
+
+// Mended: the exit put back only the devices whose boxes were ticked at that
+// moment, so a box cleared without Apply left its device off after the program
+// had ended. Audio is switched off by Apply, its box cleared without Apply,
+// and the program ended every way it can be: the kept registers show audio on.
+TEST(ExitMatrix, EveryExitPutsBackADeviceWhoseBoxWasClearedWithoutApply) {
+    constexpr unsigned kFullAudioRegister = 1112;
+    struct Case {
+        const char* name;
+        const char* command;  // none for a signal
+        int signal;
+    };
+    const Case cases[] = {
+        {"Exit from the tray menu", "tray choose Exit", 0},
+        {"window close", "quit", 0},
+        {"end of session", "end-session", 0},
+        {"SIGTERM", nullptr, SIGTERM},
+        {"SIGHUP", nullptr, SIGHUP},
+        {"SIGINT", nullptr, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRunner runner;
+        const pid_t pid = runner.start();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(runner.waitReady()) << runner.output();
+        ASSERT_EQ(runner.sim({"ui", "click", "Audio"}).exitCode, 0);
+        ASSERT_EQ(runner.sim({"ui", "click", "Apply"}).exitCode, 0);
+        const std::string audio = std::to_string(kFullAudioRegister);
+        ASSERT_NE(std::stoul(runner.sim({"ec", "read", audio}).output) & kAudioOffBit, 0u) << "Apply switched it off";
+        CommandResult cleared = runner.sim({"ui", "click", "Audio"});
+        ASSERT_NE(cleared.output.find("is now cleared"), std::string::npos) << cleared.output;
+        ASSERT_NE(std::stoul(runner.sim({"ec", "read", audio}).output) & kAudioOffBit, 0u) << "no Apply yet";
+
+        if (c.signal) {
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+        } else {
+            std::istringstream words(c.command);
+            std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+            ASSERT_EQ(runner.sim(args).exitCode, 0);
+        }
+        ASSERT_EQ(runner.waitExit(pid), 0) << runner.output();
+
+        std::ifstream in(runner.runtimeDir() / "nelvo-sim.state");
+        const std::string state{std::istreambuf_iterator<char>(in), {}};
+        const long kept = keptRegister(state, kFullAudioRegister);
+        ASSERT_GE(kept, 0) << state;
+        EXPECT_EQ(kept & kAudioOffBit, 0) << "audio left off after the exit:\n" << state;
+        const long last = lastWriteTo(state, kFullAudioRegister);
+        EXPECT_EQ(last & kAudioOffBit, 0) << "the last write to audio:\n" << state;
+        EXPECT_EQ(countOf(runner.log(), "\tWMI Release\r\n"), 1);
     }
 }
 

@@ -59,13 +59,86 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSilently) {
 // the program used to end silently with 0 as if one did.
 TEST_F(ProgramTest, ALockFileThatCannotBeCreatedIsReportedWithAFailure) {
     // Something in the lock file's place (as root, permissions would not stop it).
-    std::filesystem::create_directory(runner_.runtimeDir() / "CTamberApp.lock");
+    const std::filesystem::path lock = runner_.configDir() / "nelvo" / "CTamberApp.lock";
+    std::filesystem::create_directories(lock);
     pid_ = runner_.start();
     ASSERT_GT(pid_, 0);
     EXPECT_EQ(runner_.waitExit(pid_), 1);
     const std::string output = runner_.output();
     EXPECT_NE(output.find("cannot create the lock file"), std::string::npos) << output;
-    EXPECT_NE(output.find((runner_.runtimeDir() / "CTamberApp.lock").string()), std::string::npos) << output;
+    EXPECT_NE(output.find(lock.string()), std::string::npos) << output;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Mended: the lock lived in the runtime folder, so once that folder was
+// emptied (a /tmp cleaner, the end of another login) a second copy made a new
+// lock and ran beside the first: both drove the machine, and the second took
+// over the control socket and the machine's kept state.
+TEST(SingleCopy, ASecondCopyIsRefusedAfterTheRuntimeFolderWasEmptied) {
+    // The control socket, and the kept state beside it, in the program folder:
+    // the first copy stays reachable once its runtime folder is gone.
+    std::string ini = fileBytes(std::filesystem::path(NELVO_PROGRAM_DIR) / "machine.ini");
+    const std::string socketLine = ";socket=/run/user/1000/nelvo-sim.sock";
+    ASSERT_NE(ini.find(socketLine), std::string::npos);
+    ini.replace(ini.find(socketLine), socketLine.size(), "socket=nelvo-sim.sock");
+    ProgramRunner runner(ini);
+    const pid_t first = runner.start();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(runner.waitReady()) << runner.output();
+    ASSERT_EQ(runner.sim({"ui", "click", "Audio"}).exitCode, 0);
+    ASSERT_EQ(runner.sim({"ui", "click", "Apply"}).exitCode, 0);
+    const std::filesystem::path state = runner.programDir() / "nelvo-sim.state";
+    const std::string stateBefore = fileBytes(state);
+    ASSERT_NE(stateBefore, "");
+    const std::string settingsBefore = fileBytes(runner.configDir() / "nelvo" / "registry.reg");
+
+    // Emptied, and made again as the session would.
+    std::filesystem::remove_all(runner.runtimeDir());
+    std::filesystem::create_directories(runner.runtimeDir());
+    std::filesystem::permissions(runner.runtimeDir(), std::filesystem::perms::owner_all);
+    const pid_t second = runner.start("second.out");
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(runner.waitExit(second, std::chrono::seconds(20)), 0) << "the second copy still runs";
+    EXPECT_EQ(runner.output("second.out"), "");
+
+    // The first copy runs on, as it was, and alone.
+    EXPECT_TRUE(runner.running(first));
+    EXPECT_EQ(fileBytes(state), stateBefore);
+    EXPECT_EQ(fileBytes(runner.configDir() / "nelvo" / "registry.reg"), settingsBefore);
+    EXPECT_EQ(countOf(runner.log(), "ver.dwMajorVersion"), 1) << runner.log();
+    CommandResult audio = runner.sim({"ec", "read", "1112"});
+    EXPECT_NE(std::stoul(audio.output) & 0x04u, 0u) << audio.output;
+    EXPECT_NE(runner.sim({"ui", "state"}).output.find("\n1038 checkbox visible=1 enabled=1 checked=1"),
+              std::string::npos);
+    EXPECT_EQ(runner.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner.waitExit(first), 0);
+}
+
+// Mended: a second copy opened the settings before it learnt that another
+// copy ran, and so repaired a damaged file: rewrote it and copied it aside.
+TEST_F(ProgramTest, ARefusedSecondCopyLeavesADamagedSettingsFileAlone) {
+    startReady();
+    const std::filesystem::path folder = runner_.configDir() / "nelvo";
+    const std::filesystem::path settings = folder / "registry.reg";
+    const std::string damaged = fileBytes(settings) + "\"broken\"=dword:xyz\n";
+    {
+        std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+        out << damaged;
+    }
+    pid_t second = runner_.start("second.out");
+    EXPECT_EQ(runner_.waitExit(second), 0);
+    EXPECT_EQ(runner_.output("second.out"), "");
+    EXPECT_EQ(fileBytes(settings), damaged);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("registry.reg.corrupt-"), std::string::npos)
+            << entry.path();
+    EXPECT_TRUE(runner_.running(pid_));
+    EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
+    EXPECT_EQ(runner_.waitExit(pid_), 0);
 }
 
 TEST_F(ProgramTest, SessionSignalsShutDownOnce) {
@@ -151,11 +224,6 @@ TEST_F(ProgramTest, TheControlSocketIsTheOwnersAlone) {
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(runner_.sim({"quit"}).exitCode, 0);
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(ProgramTest, FirstStartFillsTheSettingsAndTheSecondLeavesThemAlone) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace nelvo {
 namespace {
@@ -23,9 +24,16 @@ TEST(SingleInstanceLock, TellsAnotherCopyFromALockThatCannotBeMade) {
     EXPECT_FALSE(second.acquire("CTamberApp"));
     EXPECT_EQ(second.failure(), "") << "another copy runs";
 
-    SingleInstanceLock nowhere(folder / "missing");
+    // A missing folder is made, for the user alone.
+    SingleInstanceLock inNewFolder(folder / "new" / "nelvo");
+    EXPECT_TRUE(inNewFolder.acquire("CTamberApp")) << inNewFolder.failure();
+    EXPECT_EQ(fs::status(folder / "new" / "nelvo").permissions(), fs::perms::owner_all);
+
+    // A file where the folder should be.
+    { std::ofstream(folder / "file") << "x"; }
+    SingleInstanceLock nowhere(folder / "file" / "nelvo");
     EXPECT_FALSE(nowhere.acquire("CTamberApp"));
-    EXPECT_NE(nowhere.failure().find((folder / "missing" / "CTamberApp.lock").string()), std::string::npos)
+    EXPECT_NE(nowhere.failure().find((folder / "file" / "nelvo").string()), std::string::npos)
         << nowhere.failure();
     SingleInstanceLock noFolder{fs::path()};
     EXPECT_FALSE(noFolder.acquire("CTamberApp"));

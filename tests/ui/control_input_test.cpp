@@ -58,13 +58,17 @@ TEST_F(ControlInputTest, ClicksTheMouseCannotMakeAreRefused) {
     EXPECT_EQ(window.postedCount(WM_PAINT), 0);
 }
 
-TEST_F(ControlInputTest, SlideClampsAndRunsTheMovementRules) {
+TEST_F(ControlInputTest, SlideRunsTheMovementRulesWithinTheRangeOnly) {
     model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
-    EXPECT_EQ(slideControl(kBrightnessSlider, 12), std::nullopt);
+    EXPECT_EQ(slideControl(kBrightnessSlider, 7), std::nullopt);
     EXPECT_EQ(model().read(&ControlTable::sliderPos, kBrightnessSlider), 7);
     EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 7");
-    EXPECT_EQ(slideControl(kBrightnessSlider, -3), std::nullopt);
+    EXPECT_EQ(slideControl(kBrightnessSlider, 0), std::nullopt);
     EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 0");
+    // A drag cannot leave the track.
+    EXPECT_EQ(slideControl(kBrightnessSlider, 12), "control 1023 (slider) takes 0..7; 12 is out of range");
+    EXPECT_EQ(slideControl(kBrightnessSlider, -3), "control 1023 (slider) takes 0..7; -3 is out of range");
+    EXPECT_EQ(model().read(&ControlTable::sliderPos, kBrightnessSlider), 0);
 }
 
 TEST_F(ControlInputTest, SlidesTheMouseCannotMakeAreRefused) {
