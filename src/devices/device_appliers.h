@@ -16,8 +16,9 @@ void applyModeDeviceChecks(bool reapply);
 // loads the current mode's check boxes and switches the devices to them.
 void loadModeCheckBoxes();
 
-// Shutdown: switches the devices back on (simple mode: the non-timed ones;
-// otherwise every feature whose box is ticked).
+// Shutdown: switches back on every feature the program switched off (its
+// last applied state is "off"), whatever its check box shows and whatever the
+// edition; a full-series machine's ticked boxes are cleared and repainted.
 void restoreDevicesAtShutdown();
 
 }  // namespace nelvo

@@ -64,9 +64,10 @@ TEST_F(MainWindowTest, DraggingSleepPastHibernatePushesHibernateAlong) {
     EXPECT_EQ(stateOf(1034), "1034 label shown=1 text=\"6 hours\"");
     EXPECT_NE(stateOf(1050).find("enabled=1"), std::string::npos) << "a slider move enables Apply";
 
-    // With hibernate at 0 (never), moving sleep leaves it alone.
+    // With hibernate at the bottom of its range (7 here: a slide, as a drag,
+    // stays on the track), moving sleep leaves it alone.
     ok({"ui", "click", "1051"});
-    ok({"ui", "slide", "1028", "0"});
+    ok({"ui", "slide", "1028", "7"});
     const std::string before = stateOf(1028);
     ok({"ui", "press", "1027"});
     ok({"ui", "drag", "100", "330"});
