@@ -44,7 +44,7 @@ const char* presence(const std::unique_ptr<Client>& client) {
 HostBackend::HostBackend(Clock& clock, const HostMapping& m)
     : mapping(m),
       batteryDevices(m.sysfs / "class/power_supply"),
-      powerStatus(m.sysfs / "class/power_supply"),
+      powerStatus(m.sysfs / "class/power_supply", &clock),
       backlight(m.sysfs / "class/backlight"),
       systemBus(DbusConnection::openSystem()),
       logind(clientOn<LogindClient>(systemBus.get())),
@@ -58,7 +58,10 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       input(clock, &sessionIdle, desktopIdle.get(), waylandSession()),
       devices(mapping, servicesOf(*this), backlight),
       machine(devices, input),
-      power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()) {}
+      deviceEvents(m.sysfs),
+      power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()) {
+    power.useDeviceEvents(&deviceEvents);
+}
 
 HostBackend::~HostBackend() {
     stopEvents();

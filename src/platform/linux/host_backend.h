@@ -22,6 +22,7 @@
 #include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_battery_devices.h"
 #include "platform/linux/sysfs_power_status.h"
+#include "platform/linux/udev_monitor.h"
 #include "platform/linux/upower_client.h"
 #include "platform/linux/x11_display_power.h"
 #include "platform/linux/xdg_open_shell.h"
@@ -63,6 +64,7 @@ struct HostBackend {
     HostInputIdle input;
     LinuxHostDevices devices;
     HostMachine machine;
+    UdevMonitor deviceEvents;
     HostPower power;
 };
 
