@@ -83,19 +83,26 @@ TEST_F(HostWithUPower, TheBatteryInAFolderNotNamedBatShowsInTheWindow) {
 }
 
 TEST_F(HostWithUPower, UnpluggingAndPluggingInAreNoticedThroughTheDaemon) {
+    runner_->sim({"ui", "show"});  // the labels are kept up to date while it shows
     const int starts = countInLog("monitor start");
     plug(false);
     ASSERT_TRUE(test::eventually([&] { return onBattery(); })) << upower_->dump();
-    // On battery the monitor thread takes over from the mains timer.
+    // On battery the monitor thread takes over from the mains timer: 40 Wh at 15 W.
     EXPECT_TRUE(test::eventually([&] { return countInLog("monitor start") > starts; })) << runner_->log();
+    EXPECT_TRUE(test::eventually([&] {
+        return uiState().find("1014 label shown=1 text=\"2 hr 40 min\"") != std::string::npos;
+    })) << uiState();
 
-    const int ends = countInLog("monitor end");
     plug(true);
     ASSERT_TRUE(test::eventually([&] { return !onBattery(); })) << upower_->dump();
-    EXPECT_TRUE(test::eventually([&] { return countInLog("monitor end") > ends; })) << runner_->log();
+    // Back on mains: no time left shown, the charging time instead.
+    EXPECT_TRUE(test::eventually([&] { return uiState().find("1014 label shown=0") != std::string::npos; }))
+        << uiState();
+    EXPECT_THAT(uiState(), HasSubstr("1016 label shown=1 text=\"Charging time:\\\\n 1 hr"));
 }
 
 TEST_F(HostWithUPower, AChargeChangeReachesTheWindow) {
+    runner_->sim({"ui", "show"});
     plug(false);
     ASSERT_TRUE(test::eventually([&] { return onBattery(); })) << upower_->dump();
     ASSERT_TRUE(upower_->setAttribute("CMB1", "energy_now", "20000000"));
@@ -107,7 +114,10 @@ TEST_F(HostWithUPower, AChargeChangeReachesTheWindow) {
                    .find("40") != std::string::npos;
     })) << upower_->dump();
     // 20 of 50 Wh, 15 W: 40 % and 1 hr 20 min left.
-    EXPECT_TRUE(test::eventually([&] { return uiState().find("40%") != std::string::npos; })) << uiState();
+    EXPECT_TRUE(test::eventually([&] {
+        const std::string state = uiState();
+        return state.find("40%") != std::string::npos && state.find("1 hr 20 min") != std::string::npos;
+    })) << uiState();
 }
 
 }  // namespace

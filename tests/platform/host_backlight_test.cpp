@@ -117,6 +117,7 @@ TEST_F(HostBacklight, ABacklightThatAppearsLaterIsFound) {
     EXPECT_EQ(keys_.load(), 0);  // a new device is no key
     ASSERT_TRUE(power_->setBacklightPercent(100));
     EXPECT_EQ(backlight_.brightness(), 98u);
+    EXPECT_FALSE(keysReach(1, std::chrono::milliseconds(2500)));  // ours, settled
     sys_.write("backlight/acpi_video0/actual_brightness", "20\n");
     EXPECT_TRUE(keysReach(1, std::chrono::seconds(6)));
 }

@@ -107,8 +107,8 @@ void HostPower::start(HostPowerEvents events) {
         const std::string why = !udev_ ? std::string("no device events")
                                 : udev_->why().empty() ? std::string("libudev refused the monitor")
                                                        : udev_->why();
-        devices_.unsupported("device events", why + "; the backlight" + (upower ? "" : " and the power source") +
-                                                  " are looked at every 2 s");
+        devices_.unsupported("device events", why + (upower ? "; the backlight is" : "; the backlight and the power source are") +
+                                                  " looked at every 2 s");
     }
     if (services_.logind && services_.logind->available()) {
         services_.logind->onPrepareForSleep([this](bool starting) {
