@@ -32,7 +32,8 @@ std::string text(const char* value) { return value ? value : ""; }
 }  // namespace
 
 UdevMonitor::UdevMonitor(const std::filesystem::path& sysfsRoot) {
-    if (sysfsRoot.lexically_normal() != "/sys") {
+    const std::filesystem::path root = sysfsRoot.lexically_normal();
+    if (root != "/sys" && root != "/sys/") {
         why_ = "the power supplies are read from " + sysfsRoot.string() + ", which sends no device events";
         return;
     }
