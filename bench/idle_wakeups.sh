@@ -9,6 +9,8 @@
 #
 # PROGRAM_FOLDER defaults to the build tree's program folder (../program beside
 # this script's build folder); SECONDS, the measurement per regime, to 60.
+# Then host_idle.sh measures the same program on the host adapters
+# (IDLE_WAKEUPS_HOST=0 leaves it out).
 # The program runs from a private copy of its folder with its own runtime and
 # settings folders, so a copy already running elsewhere is not disturbed.
 set -euo pipefail
@@ -118,6 +120,11 @@ measure battery "$battery_goal"
 sim ac online
 sleep "$settle"
 measure mains "$mains_goal"
+
+# The host adapters in the same run, so both see the same machine and load.
+if [[ "${IDLE_WAKEUPS_HOST:-1}" != 0 && -x "$here/host_idle.sh" ]]; then
+    "$here/host_idle.sh" "$program_src" "$seconds" || status=1
+fi
 
 if [[ -x "$here/poll_loop_wakeups" ]]; then
     echo "For comparison, a thread polling its cadence with 1 ms sleeps:"

@@ -52,12 +52,33 @@ TEST_F(SysfsBacklightTest, ActualBrightnessBeforeTheRequestedOne) {
 }
 
 TEST_F(SysfsBacklightTest, NoDevice) {
-    for (const SysfsBacklight& backlight : {SysfsBacklight(dir_.path()), SysfsBacklight(dir_ / "missing")}) {
+    for (const auto& root : {dir_.path(), dir_ / "missing"}) {
+        const SysfsBacklight backlight(root);
         EXPECT_FALSE(backlight.present());
         EXPECT_EQ(backlight.deviceName(), "");
         EXPECT_EQ(backlight.maxBrightness(), 0u);
         EXPECT_EQ(backlight.brightness(), std::nullopt);
     }
+}
+
+// A graphics driver loaded after the session started: the backlight is found
+// when it appears, a better one is taken, and a removed one is let go.
+TEST_F(SysfsBacklightTest, RescanFindsABacklightThatAppearsLater) {
+    SysfsBacklight backlight(dir_.path());
+    ASSERT_FALSE(backlight.present());
+    EXPECT_FALSE(backlight.rescan());
+    device("intel_backlight", "raw", "96000", "48000");
+    EXPECT_TRUE(backlight.rescan());
+    EXPECT_EQ(backlight.deviceName(), "intel_backlight");
+    EXPECT_EQ(backlight.brightness(), 48000u);
+    EXPECT_FALSE(backlight.rescan());  // nothing new
+    device("acpi_video0", "firmware", "100", "60");
+    EXPECT_TRUE(backlight.rescan());
+    EXPECT_EQ(backlight.deviceName(), "acpi_video0");
+    std::filesystem::remove_all(dir_ / "acpi_video0");
+    std::filesystem::remove_all(dir_ / "intel_backlight");
+    EXPECT_TRUE(backlight.rescan());
+    EXPECT_FALSE(backlight.present());
 }
 
 }  // namespace

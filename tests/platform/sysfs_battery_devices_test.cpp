@@ -6,7 +6,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "base/wide_text.h"
 #include "hardware/battery_query.h"
 #include "platform/ports/platform.h"
 #include "support/temp_folder.h"
@@ -23,6 +25,11 @@ protected:
     void supply(const std::string& name, const Attributes& attributes) {
         fs::create_directories(dir_.path() / name);
         for (const auto& [key, value] : attributes) std::ofstream(dir_.path() / name / key) << value << "\n";
+    }
+    // A supply of type Battery.
+    void battery(const std::string& name, Attributes attributes) {
+        attributes.emplace("type", "Battery");
+        supply(name, attributes);
     }
     // A laptop battery that counts energy, discharging.
     static Attributes energyBattery() {
@@ -71,7 +78,7 @@ TEST_F(SysfsBatteryDevicesTest, EnergyBattery) {
 }
 
 TEST_F(SysfsBatteryDevicesTest, ChargeBatteryIsConvertedWithTheDesignVoltage) {
-    supply("BAT0", {{"status", "Charging"},
+    battery("BAT0", {{"status", "Charging"},
                     {"charge_full_design", "4000000"},
                     {"charge_full", "3600000"},
                     {"charge_now", "1800000"},
@@ -95,10 +102,10 @@ TEST_F(SysfsBatteryDevicesTest, ChargeBatteryIsConvertedWithTheDesignVoltage) {
 }
 
 TEST_F(SysfsBatteryDevicesTest, PercentOnlyBatteryIsRelative) {
-    supply("BAT0", {{"capacity", "57"}, {"status", "Full"}, {"scope", "Device"}});
+    battery("BAT0", {{"capacity", "57"}, {"status", "Full"}});
     BatteryInformation info;
     ASSERT_TRUE(devices_.queryInformation(0, 1, info));
-    EXPECT_EQ(info.capabilities, BatteryInformation::kCapacityRelative);  // and not a system battery
+    EXPECT_EQ(info.capabilities, BatteryInformation::kSystemBattery | BatteryInformation::kCapacityRelative);
     EXPECT_EQ(info.fullChargedCapacity, 100u);
     BatteryStatus status;
     ASSERT_TRUE(devices_.queryStatus(0, 1, status));
@@ -108,10 +115,10 @@ TEST_F(SysfsBatteryDevicesTest, PercentOnlyBatteryIsRelative) {
 
 TEST_F(SysfsBatteryDevicesTest, SlotsTagsAndOrder) {
     EXPECT_EQ(devices_.queryTag(0), std::nullopt);  // no battery device at all
-    supply("BAT10", {{"present", "1"}, {"model_name", "ten"}});
-    supply("BAT2", {{"present", "0"}});
-    supply("BAT0", {{"model_name", "zero"}});  // no "present": present
-    supply("ACAD", {{"present", "1"}});
+    battery("BAT10", {{"present", "1"}, {"model_name", "ten"}});
+    battery("BAT2", {{"present", "0"}});
+    battery("BAT0", {{"model_name", "zero"}});  // no "present": present
+    supply("ACAD", {{"type", "Mains"}, {"present", "1"}});
     EXPECT_EQ(devices_.queryTag(0), 1u);
     EXPECT_EQ(devices_.queryTag(1), 0u);  // empty slot
     EXPECT_EQ(devices_.queryTag(2), 1u);
@@ -126,13 +133,13 @@ TEST_F(SysfsBatteryDevicesTest, SlotsTagsAndOrder) {
     EXPECT_FALSE(devices_.queryInformation(0, 2, info));
     EXPECT_FALSE(devices_.queryText(1, 0, BatteryText::DeviceName, text));
 
-    supply("BAT3", {{"present", "yes"}});  // unreadable as a number
+    battery("BAT3", {{"present", "yes"}});  // unreadable as a number
     EXPECT_EQ(devices_.queryTag(2), std::nullopt);
 }
 
 TEST_F(SysfsBatteryDevicesTest, QueryBatteryReadsTheFirstBatteryThroughIt) {
     supply("BAT0", energyBattery());
-    supply("BAT1", {{"model_name", "second"}});
+    battery("BAT1", {{"model_name", "second"}});
     Platform p;
     p.batteryDevices = &devices_;
     Platform* previous = &platform();
@@ -148,6 +155,48 @@ TEST_F(SysfsBatteryDevicesTest, QueryBatteryReadsTheFirstBatteryThroughIt) {
     EXPECT_EQ(record.remainingCapacity, 35200u);
     EXPECT_EQ(record.voltage, 11100u);
     EXPECT_EQ(record.capacityUnit, kCapacityUnitAbsolute);
+}
+
+// The window's battery is chosen by the rule the totals use (type Battery,
+// scope not Device), whatever the folder is called.
+TEST_F(SysfsBatteryDevicesTest, BatteriesByTypeNotByName) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, Attributes>> supplies;
+        std::vector<std::string> models;  // the batteries listed, in order
+    };
+    const Case cases[] = {
+        {"a folder not named BAT", {{"CMB1", {{"type", "Battery"}, {"model_name", "cmb"}}}}, {"cmb"}},
+        {"a driver's own name",
+         {{"axp20x-battery", {{"type", "Battery"}, {"model_name", "axp"}}},
+          {"axp20x-ac", {{"type", "Mains"}, {"online", "1"}}}},
+         {"axp"}},
+        {"a mouse or headset is no system battery",
+         {{"hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"model_name", "mouse"}}},
+          {"BAT0", {{"type", "Battery"}, {"scope", "System"}, {"model_name", "laptop"}}}},
+         {"laptop"}},
+        {"a BAT folder of another type", {{"BAT0", {{"type", "Mains"}, {"model_name", "adapter"}}}}, {}},
+        {"natural order over every name",
+         {{"BAT10", {{"type", "Battery"}, {"model_name", "ten"}}},
+          {"BAT1", {{"type", "Battery"}, {"model_name", "one"}}},
+          {"CMB0", {{"type", "Battery"}, {"model_name", "cmb"}}}},
+         {"one", "cmb", "ten"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir("sysfs-by-type");
+        for (const auto& [name, attributes] : c.supplies) {
+            for (const auto& [key, value] : attributes) dir.write(fs::path(name) / key, value + "\n");
+        }
+        SysfsBatteryDevices devices(dir.path());
+        std::vector<std::string> models;
+        for (unsigned slot = 0; auto tag = devices.queryTag(slot); ++slot) {
+            std::u16string text;
+            ASSERT_TRUE(devices.queryText(slot, *tag, BatteryText::DeviceName, text));
+            models.push_back(toUtf8(text));
+        }
+        EXPECT_EQ(models, c.models);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/host_battery_figures.h"
+#include "platform/sim/virtual_clock.h"
 #include "support/temp_folder.h"
 
 namespace nelvo {
@@ -71,7 +72,17 @@ const Case kCases[] = {
       {"BAT1", {{"type", "Battery"}, {"status", "Unknown"}, {"energy_now", "10000000"}, {"energy_full", "20000000"}}}},
      0, 0, 50, 10800, 21600},
     {"NoBatteryOnMains", {{"AC", mains("1")}}, 1, 128, kUnknown, kNoTime, kNoTime},
-    {"NothingAtAll", {}, kUnknown, 128, kUnknown, kNoTime, kNoTime},
+    // A desktop or a virtual machine: no power supply at all, or only a mouse's battery.
+    {"NoSupplyIsMains", {}, 1, 128, kUnknown, kNoTime, kNoTime},
+    {"OnlyADeviceBatteryIsMains",
+     {{"hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}, {"capacity", "40"}}}},
+     1, 128, kUnknown, kNoTime, kNoTime},
+    // A line supply that cannot be read leaves it unknown.
+    {"UnreadableMainsWithoutBattery", {{"AC", {{"type", "Mains"}, {"online", "?"}}}}, kUnknown, 128, kUnknown,
+     kNoTime, kNoTime},
+    // A charge limit holds the battery below full: on mains power.
+    {"NotChargingWithoutMainsSupply", {{"BAT0", energyBattery("Not charging", "32000000", "40000000", "0")}},
+     1, 1, 80, kNoTime, kNoTime},
     {"CapacityAboveHundredIsClamped",
      {{"AC", mains("1")}, {"BAT0", {{"type", "Battery"}, {"status", "Full"}, {"capacity", "104"}}}},
      1, 1, 100, kNoTime, kNoTime},
@@ -130,13 +141,67 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Supplies, SysfsPowerStatusCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SysfsPowerStatus, MissingClassFolderCannotBeRead) {
+// A kernel without the power-supply class has no supply: mains. A class
+// "folder" that is a file cannot be read.
+TEST(SysfsPowerStatus, MissingClassFolderIsMainsAFileCannotBeRead) {
     test::TempFolder dir("power-supply");
-    SysfsPowerStatus source(dir / "missing");
     SystemPowerStatus status;
+    ASSERT_TRUE(SysfsPowerStatus(dir / "missing").read(status));
+    EXPECT_EQ(status.acLineStatus, 1);
+    EXPECT_EQ(status.batteryFlag, 128);
+    dir.write("file", "x\n");
     status.acLineStatus = 1;
-    EXPECT_FALSE(source.read(status));
+    EXPECT_FALSE(SysfsPowerStatus(dir / "file").read(status));
     EXPECT_EQ(status.acLineStatus, kUnknown);
+}
+
+// With a clock the time left follows the draw averaged over the last minute,
+// not one reading: 40 Wh at 10 W is 4 h; a burst to 40 W for a few seconds
+// moves it little, a lasting 20 W brings it to 2 h within the minute.
+TEST(SysfsPowerStatus, TimeLeftFollowsTheDrawOfTheLastMinute) {
+    test::TempFolder dir("power-supply");
+    VirtualClock clock(5000);
+    SysfsPowerStatus source(dir.path(), &clock);
+    SysfsPowerStatus instant(dir.path());
+    auto draw = [&](const char* microwatts) {
+        writeSupplies(dir, {{"AC", mains("0")}, {"BAT0", energyBattery("Discharging", "40000000", "80000000", microwatts)}});
+    };
+    auto hoursLeft = [&](SysfsPowerStatus& s) {
+        SystemPowerStatus status;
+        EXPECT_TRUE(s.read(status));
+        return status.batteryLifeTime == kNoTime ? -1.0 : status.batteryLifeTime / 3600.0;
+    };
+    // Each step: the draw for `seconds`, read every 2 s; the time left then.
+    struct Step {
+        const char* microwatts;
+        uint32_t seconds;
+        double hours, instantHours;
+    };
+    const Step steps[] = {
+        {"10000000", 60, 4.0, 4.0},
+        {"40000000", 4, 3.33, 1.0},   // a burst: (56·10 + 4·40) / 60 = 12 W
+        {"10000000", 60, 4.0, 4.0},   // the burst out of the window again
+        {"20000000", 30, 2.67, 2.0},  // half a minute at 20 W: 15 W
+        {"20000000", 30, 2.0, 2.0},
+        {"0", 10, 2.0, -1.0},         // a driver's gap in the figures changes nothing
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.microwatts);
+        draw(step.microwatts);
+        for (uint32_t t = 0; t < step.seconds; t += 2) {
+            clock.advance(2000);
+            hoursLeft(source);
+        }
+        EXPECT_NEAR(hoursLeft(source), step.hours, 0.02);
+        EXPECT_NEAR(hoursLeft(instant), step.instantHours, 0.02);
+    }
+    // Plugged in and out again: the average starts afresh from the new draw.
+    writeSupplies(dir, {{"AC", mains("1")}, {"BAT0", energyBattery("Charging", "40000000", "80000000", "5000000")}});
+    clock.advance(2000);
+    EXPECT_EQ(hoursLeft(source), -1.0);
+    draw("40000000");
+    clock.advance(2000);
+    EXPECT_NEAR(hoursLeft(source), 1.0, 0.02);
 }
 
 // An attribute that is a folder, a FIFO or unreadable is a missing value: no

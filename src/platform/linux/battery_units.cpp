@@ -54,10 +54,13 @@ uint32_t ratePowerMw(const fs::path& battery) {
     return clampToU32(std::min<int64_t>(milliwatts, INT32_MAX));
 }
 
-bool isSystemBattery(const fs::path& supply) {
+bool isSystemBatterySlot(const fs::path& supply) {
     if (sysfsAttribute(supply, "type").value_or("") != "Battery") return false;
-    if (sysfsAttribute(supply, "scope").value_or("") == "Device") return false;
-    // A battery without the attribute is present; an unreadable one is not counted.
+    return sysfsAttribute(supply, "scope").value_or("") != "Device";
+}
+
+bool isSystemBattery(const fs::path& supply) {
+    if (!isSystemBatterySlot(supply)) return false;
     std::error_code error;
     if (!fs::exists(supply / "present", error)) return true;
     auto present = sysfsNumber(supply, "present");

@@ -32,8 +32,14 @@ uint32_t capacityMwh(const std::filesystem::path& battery, const CapacityScale& 
 // give): power_now, else current_now times voltage_now; 0 when unknown.
 uint32_t ratePowerMw(const std::filesystem::path& battery);
 
-// Whether a power-supply folder holds a battery of the computer: type
-// "Battery", scope not "Device" (a mouse, a headset), "present" not 0.
+// Whether a power-supply folder is a battery slot of the computer: type
+// "Battery", scope not "Device" (a mouse, a headset), whatever the folder's
+// name (BAT0, CMB1, axp20x-battery, ...). The one rule for every reader of
+// the batteries, so the window's battery and the totals are the same ones.
+bool isSystemBatterySlot(const std::filesystem::path& supply);
+
+// A system battery slot that holds a battery: "present" not 0 (a battery
+// without that attribute is present; an unreadable one is not counted).
 bool isSystemBattery(const std::filesystem::path& supply);
 
 }  // namespace nelvo

@@ -53,7 +53,7 @@ const char* presence(const std::unique_ptr<Client>& client) {
 HostBackend::HostBackend(Clock& clock, const HostMapping& m)
     : mapping(m),
       batteryDevices(m.sysfs / "class/power_supply"),
-      powerStatus(m.sysfs / "class/power_supply"),
+      powerStatus(m.sysfs / "class/power_supply", &clock),
       backlight(m.sysfs / "class/backlight"),
       systemBus(DbusConnection::openSystem()),
       logind(clientOn<LogindClient>(systemBus.get())),
@@ -66,10 +66,12 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       sessionIdle(clock),
       input(clock, &sessionIdle, desktopIdle.get(), waylandSession()),
       devices(mapping, servicesOf(*this), backlight, LinuxHostDevices::defaultStateFile()),
+      deviceEvents(m.sysfs),
       power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()),
       deferredDevices(worker, devices, answers),
       deferredPower(worker, power, servicesOf(*this), answers),
       machine(deferredDevices, input) {
+    power.useDeviceEvents(&deviceEvents);
     // Known before the first mode: on the bus daemon, which answers at once.
     answers.setPowerProfiles(profiles && profiles->available());
 }

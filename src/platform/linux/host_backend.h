@@ -24,6 +24,7 @@
 #include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_battery_devices.h"
 #include "platform/linux/sysfs_power_status.h"
+#include "platform/linux/udev_monitor.h"
 #include "platform/linux/upower_client.h"
 #include "platform/linux/x11_display_power.h"
 #include "platform/linux/xdg_open_shell.h"
@@ -71,6 +72,7 @@ struct HostBackend {
     X11DisplayPower display;
     HostInputIdle input;
     LinuxHostDevices devices;
+    UdevMonitor deviceEvents;
     HostPower power;
     // The window's calls that change something run here, in order.
     HostWorker worker;

@@ -11,6 +11,7 @@
 #include "platform/linux/power_profiles_client.h"
 #include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_power_status.h"
+#include "platform/linux/udev_monitor.h"
 #include "platform/linux/upower_client.h"
 #include "platform/linux/x11_display_power.h"
 #include "platform/ports/clock.h"
@@ -22,8 +23,12 @@ namespace nelvo {
 
 namespace {
 
-// How often the backlight (and, without UPower, the mains line) is looked at.
+// How often the backlight and the mains line are looked at where no event
+// tells of their changes.
 constexpr uint32_t kLookEveryMs = 2000;
+// After one of our brightness writes ends, what the backlight shows is still
+// ours this long: the driver may round the value, or move to it in steps.
+constexpr uint32_t kOwnWriteSettleMs = 1500;
 // The display stays awake this long after the program last asked for it.
 constexpr uint32_t kKeepAwakeMs = 60000;
 constexpr uint32_t kForeverMs = 24u * 3600u * 1000u;
@@ -54,27 +59,56 @@ HostPower::~HostPower() {
 }
 
 void HostPower::start(HostPowerEvents events) {
+    // Read before our lock: the backlight's own lock is never taken under it
+    // (its write-ended call takes ours).
+    const std::optional<uint32_t> brightness = backlight_.brightness();
+    const uint64_t ownWrites = backlight_.ownWrites().ended;
+    SystemPowerStatus status;
+    const bool statusRead = powerStatus_.read(status);
     {
         std::lock_guard lock(mutex_);
         if (running_) return;
         events_ = std::move(events);
         running_ = true;
         stopping_ = false;
-        lastBacklight_ = backlight_.brightness();
-        SystemPowerStatus status;
-        if (powerStatus_.read(status)) lastAcLine_ = status.acLineStatus;
+        lastBacklight_ = brightness;
+        ownWritesSeen_ = ownWrites;
+        if (statusRead) lastAcLine_ = status.acLineStatus;
     }
-    // The bus thread only marks what happened; the calls it leads to run on
-    // our thread (a call from inside a bus handler would wait on itself).
-    pollMains_ = !upower_ || !upower_->available();
-    if (!pollMains_) {
+    backlight_.onOwnWriteEnded([this] {
+        std::lock_guard lock(mutex_);
+        wake_.notify_one();
+    });
+    // The bus and udev threads only mark what happened; the calls it leads
+    // to run on our thread (a call from inside a bus handler would wait on
+    // itself).
+    const bool upower = upower_ && upower_->available();
+    if (upower) {
         upower_->onChange([this] {
             std::lock_guard lock(mutex_);
             mainsChanged_ = true;
             wake_.notify_one();
         });
-    } else {
-        devices_.unsupported("power events", "UPower is not running; the power source is looked at every 2 s");
+    }
+    std::vector<std::string> subsystems = {"backlight"};
+    if (!upower) subsystems.push_back("power_supply");
+    const bool deviceEvents = udev_ && udev_->available() &&
+                        udev_->start(subsystems, [this](const UdevEvent& event) {
+                            std::lock_guard lock(mutex_);
+                            const bool all = event.subsystem.empty();  // events were lost
+                            if (all || event.subsystem == "power_supply") mainsChanged_ = true;
+                            if (all || (event.subsystem == "backlight" && event.action != "change"))
+                                backlightDevicesChanged_ = true;
+                            wake_.notify_one();
+                        });
+    pollMains_ = !upower && !deviceEvents;
+    pollBacklight_ = !deviceEvents;
+    if (!deviceEvents) {
+        const std::string why = !udev_ ? std::string("no device events")
+                                : udev_->why().empty() ? std::string("libudev refused the monitor")
+                                                       : udev_->why();
+        devices_.unsupported("device events", why + (upower ? "; the backlight is" : "; the backlight and the power source are") +
+                                                  " looked at every 2 s");
     }
     if (services_.logind && services_.logind->available()) {
         services_.logind->onPrepareForSleep([this](bool starting) {
@@ -132,6 +166,8 @@ void HostPower::stop() {
         stopping_ = true;
         wake_.notify_one();
     }
+    if (udev_) udev_->stop();
+    backlight_.onOwnWriteEnded({});
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mutex_);
     running_ = false;
@@ -145,7 +181,12 @@ void HostPower::stop() {
 void HostPower::run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        uint32_t waitMs = backlight_.present() || pollMains_ ? kLookEveryMs : kForeverMs;
+        uint32_t waitMs = pollBacklight_ || pollMains_ ? kLookEveryMs : kForeverMs;
+        // One more look when our write has settled.
+        if (settling_) {
+            const int32_t left = static_cast<int32_t>(settleUntil_ - clock_.tickCount());
+            waitMs = std::min(waitMs, static_cast<uint32_t>(std::clamp<int32_t>(left, 0, static_cast<int32_t>(kOwnWriteSettleMs))));
+        }
         if (keepAwakeFd_ >= 0) {
             const uint32_t left = keepAwakeUntil_ - clock_.tickCount();
             if (left > kKeepAwakeMs) releaseKeepAwake();
@@ -159,9 +200,12 @@ void HostPower::run() {
         if (stopping_) break;
         const bool mains = mainsChanged_ || pollMains_;
         mainsChanged_ = false;
+        // Without events a backlight that appears later is found by looking.
+        const bool rescan = backlightDevicesChanged_ || pollBacklight_;
+        backlightDevicesChanged_ = false;
         lock.unlock();
         if (mains) checkMains();
-        checkBacklight();
+        checkBacklight(rescan);
         lock.lock();
     }
 }
@@ -221,14 +265,38 @@ void HostPower::checkMains() {
     if (post) post(kPowerStatusChange);
 }
 
-void HostPower::checkBacklight() {
+void HostPower::checkBacklight(bool rescan) {
+    if (rescan && backlight_.rescan()) {
+        const std::string name = backlight_.deviceName();
+        WriteLog(u"Host: backlight %s", fromUtf8(name.empty() ? std::string("none") : name));
+        const std::optional<uint32_t> now = backlight_.brightness();
+        std::lock_guard lock(mutex_);
+        lastBacklight_ = now;  // a new device, no key
+        return;
+    }
     if (!backlight_.present()) return;
+    // Our writes first, then the value: a write that ends between the two
+    // is seen as under way, never as a key.
+    const SysfsBacklight::OwnWrites own = backlight_.ownWrites();
     const std::optional<uint32_t> now = backlight_.brightness();
+    const uint32_t tick = clock_.tickCount();
     std::function<void()> moved;
     {
         std::lock_guard lock(mutex_);
+        if (own.ended != ownWritesSeen_) {
+            ownWritesSeen_ = own.ended;
+            settling_ = true;
+            settleUntil_ = tick + kOwnWriteSettleMs;
+        }
+        bool ours = own.underWay > 0;
+        if (settling_) {
+            ours = true;
+            // The first look at or after the deadline is the settled one.
+            if (static_cast<int32_t>(tick - settleUntil_) >= 0) settling_ = false;
+        }
         if (!now || now == lastBacklight_) return;
         lastBacklight_ = now;
+        if (ours) return;
         moved = events_.brightnessMoved;
     }
     if (moved) moved();
@@ -238,11 +306,9 @@ bool HostPower::setBacklightPercent(int percent) {
     const uint32_t max = backlight_.maxBrightness();
     if (!backlight_.present() || max == 0) return devices_.unsupported("backlight", "no backlight device");
     const uint32_t value = static_cast<uint32_t>((uint64_t{max} * static_cast<uint32_t>(std::clamp(percent, 0, 100)) + 50) / 100);
-    if (!devices_.setBacklight(value)) return false;
-    std::lock_guard lock(mutex_);
-    // Our own change is not a brightness key.
-    lastBacklight_ = value;
-    return true;
+    // What the write does to the backlight is marked as ours where it is made
+    // (every write of ours goes through one place; see checkBacklight).
+    return devices_.setBacklight(value);
 }
 
 bool HostPower::setPowerProfile(const std::string& profile) {

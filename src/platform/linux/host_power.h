@@ -18,6 +18,7 @@ class Clock;
 class InputIdle;
 class SysfsBacklight;
 class SysfsPowerStatus;
+class UdevMonitor;
 class UPowerClient;
 
 // What the host tells the program, each called from a thread of its own.
@@ -36,10 +37,13 @@ struct HostPowerEvents {
 // the display's timeouts through DPMS, sleep and hibernation as idle timers
 // of our own that call logind, respecting its inhibitors), keeping the
 // display awake (the screen saver reset and a logind idle inhibitor), and the
-// events the program hears about: mains plugged or pulled (UPower, else the
-// power-supply class looked at every few seconds), suspend and resume
-// (logind), a desktop profile change, the brightness keys. One thread waits
-// for the next idle deadline or event and sleeps otherwise.
+// events the program hears about: mains plugged or pulled (UPower, else
+// udev's power-supply events, else the power-supply class looked at every
+// few seconds), suspend and resume (logind), a desktop profile change, the
+// brightness keys (udev's backlight events, else a look every few seconds;
+// our own writes and what the driver makes of them are never taken for a
+// key). One thread waits for the next idle deadline or event and sleeps
+// otherwise.
 class HostPower : public PowerActions, public DisplayPower {
 public:
     HostPower(Clock& clock, InputIdle& input, LinuxHostDevices& devices, SysfsBacklight& backlight,
@@ -48,6 +52,10 @@ public:
     HostPower(const HostPower&) = delete;
     HostPower& operator=(const HostPower&) = delete;
 
+    // udev's device events, used from start() on where they reach us (see
+    // UdevMonitor); without them the backlight and the power supply are
+    // looked at every 2 s.
+    void useDeviceEvents(UdevMonitor* monitor) { udev_ = monitor; }
     // Starts listening; the events go to `events` until stop().
     void start(HostPowerEvents events);
     void stop();
@@ -65,7 +73,7 @@ private:
     void run();
     void checkIdleSleep(uint32_t now, uint32_t& waitMs);
     void checkMains();
-    void checkBacklight();
+    void checkBacklight(bool rescan);
     void releaseKeepAwake();
     void heardProfileChange(const std::string& profile, std::optional<size_t> holds);
     void rememberOwnRelease(uint32_t cookie);  // under mutex_
@@ -80,6 +88,7 @@ private:
     SysfsPowerStatus& powerStatus_;
     HostServices services_;
     UPowerClient* upower_;
+    UdevMonitor* udev_ = nullptr;
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -88,16 +97,24 @@ private:
     bool stopping_ = false;
     HostPowerEvents events_;
 
-    // Without UPower the mains line is looked at on every wake; set at start.
+    // Without UPower or udev the mains line is looked at on every wake,
+    // without udev the backlight; set at start.
     bool pollMains_ = false;
+    bool pollBacklight_ = false;
     // Guarded by mutex_.
     uint32_t sleepSeconds_ = 0;
     uint32_t hibernateSeconds_ = 0;
     // The last input the idle timers acted on: once per idle stretch.
     std::optional<uint32_t> actedOnInput_;
     bool mainsChanged_ = false;
+    bool backlightDevicesChanged_ = false;  // a backlight device came or went
     std::optional<uint8_t> lastAcLine_;
     std::optional<uint32_t> lastBacklight_;
+    // Our own brightness writes: how many ended as last seen, and while
+    // settling, until when what the backlight shows is still ours.
+    uint64_t ownWritesSeen_ = 0;
+    bool settling_ = false;
+    uint32_t settleUntil_ = 0;
     // The power profile: a mode's processor level is a hold (the cookie and
     // the profile held), never a write over the profile the user picked on
     // the desktop; that one is `userProfile_` (unknown at first while other

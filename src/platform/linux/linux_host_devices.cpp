@@ -228,6 +228,8 @@ bool LinuxHostDevices::setBacklightRaw(uint32_t value) {
     if (!backlight_.present()) return unsupported("backlight", "no backlight device in /sys/class/backlight");
     LogindClient* logind = services_.logind;
     if (!logind || !logind->available()) return unsupported("backlight", "logind is not running");
+    // What this write does to the backlight is ours, not a brightness key.
+    const SysfsBacklight::OwnWrite ours(backlight_);
     if (logind->setBrightness("backlight", backlight_.deviceName(), value)) return true;
     return unsupported("backlight", "logind refused: " + logind->lastError());
 }

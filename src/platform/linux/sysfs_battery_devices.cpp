@@ -53,9 +53,8 @@ SysfsBatteryDevices::SysfsBatteryDevices(fs::path root) : root_(std::move(root))
 
 std::vector<fs::path> SysfsBatteryDevices::batteries() const {
     std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().starts_with("BAT")) found.push_back(it->path());
+    for (const fs::path& supply : sysfsClassDevices(root_)) {
+        if (isSystemBatterySlot(supply)) found.push_back(supply);
     }
     std::sort(found.begin(), found.end(), naturalLess);
     return found;
@@ -79,8 +78,7 @@ bool SysfsBatteryDevices::queryInformation(unsigned device, uint32_t tag, Batter
     auto battery = batteryUnder(device, tag);
     if (!battery) return false;
     out = {};
-    if (sysfsAttribute(*battery, "scope").value_or("") != "Device")
-        out.capabilities |= BatteryInformation::kSystemBattery;
+    out.capabilities = BatteryInformation::kSystemBattery;
     out.chemistry = chemistryOf(sysfsAttribute(*battery, "technology"));
     const CapacityScale scale = capacityScaleOf(*battery);
     if (scale.units == CapacityUnits::Relative) {

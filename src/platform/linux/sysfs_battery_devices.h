@@ -8,17 +8,18 @@
 
 namespace nelvo {
 
-// The batteries the kernel's power-supply class shows: the folders named
-// BAT* under /sys/class/power_supply, in natural order (BAT0, BAT1, ...,
-// BAT10). A battery's tag is 1 while its "present" attribute is not 0 (a
-// battery without that attribute is present) and 0 for an empty slot.
+// The batteries the kernel's power-supply class shows: the system battery
+// slots under /sys/class/power_supply (type "Battery", scope not "Device",
+// whatever the folder's name: see isSystemBatterySlot), in natural order
+// (BAT0, BAT1, ..., BAT10). A battery's tag is 1 while its "present"
+// attribute is not 0 (a battery without that attribute is present) and 0 for
+// an empty slot.
 //
 // Capacities are mWh: from energy_* (µWh), or from charge_* (µAh) times the
 // design voltage (voltage_min_design, else voltage_now). A battery with
 // neither reports relative capacities: 100 full, and its "capacity" percent
 // remaining. Texts: model_name is the device name, manufacturer the
-// manufacturer's. A battery whose scope is "Device" (a mouse, a headset) is
-// not a system battery.
+// manufacturer's.
 class SysfsBatteryDevices : public BatteryDevices {
 public:
     // `root` is the power-supply class folder; tests pass a folder of their own.

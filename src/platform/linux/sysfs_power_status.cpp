@@ -9,6 +9,7 @@
 
 #include "platform/linux/battery_units.h"
 #include "platform/linux/sysfs_attributes.h"
+#include "platform/ports/clock.h"
 
 namespace nelvo {
 
@@ -112,21 +113,26 @@ std::optional<uint8_t> percentOf(const std::vector<Amounts>& amounts, const std:
 
 }  // namespace
 
-SysfsPowerStatus::SysfsPowerStatus(fs::path root) : root_(std::move(root)) {}
+SysfsPowerStatus::SysfsPowerStatus(fs::path root, Clock* clock) : root_(std::move(root)), clock_(clock) {}
 
 bool SysfsPowerStatus::read(SystemPowerStatus& out) {
     out = {};
     std::error_code error;
-    if (!fs::is_directory(root_, error)) return false;
+    const fs::file_status folder = fs::status(root_, error);
+    if (error && !fs::exists(folder)) error.clear();  // no class folder: no supply
+    if (error || (fs::exists(folder) && !fs::is_directory(folder))) return false;
 
-    bool lineSupplyFound = false, lineOnline = false;
+    bool lineSupplyFound = false, lineSupplyUnread = false, lineOnline = false;
     std::vector<fs::path> batteries;
     for (const fs::path& supply : sysfsClassDevices(root_)) {
         const std::string type = sysfsAttribute(supply, "type").value_or("");
         if (isLineSupply(type)) {
             if (sysfsAttribute(supply, "scope").value_or("") == "Device") continue;
             auto online = sysfsNumber(supply, "online");
-            if (!online) continue;  // unreadable: tells nothing
+            if (!online) {  // unreadable: tells nothing
+                lineSupplyUnread = true;
+                continue;
+            }
             lineSupplyFound = true;
             lineOnline = lineOnline || *online != 0;
         } else if (isSystemBattery(supply)) {
@@ -134,20 +140,26 @@ bool SysfsPowerStatus::read(SystemPowerStatus& out) {
         }
     }
 
-    bool charging = false, discharging = false, full = false;
+    bool charging = false, discharging = false, held = false;
     for (const fs::path& battery : batteries) {
         const std::string status = sysfsAttribute(battery, "status").value_or("");
         charging = charging || status == "Charging";
         discharging = discharging || status == "Discharging";
-        full = full || status == "Full";
+        // Full, or held below full by a charge limit: on mains either way.
+        held = held || status == "Full" || status == "Not charging";
     }
 
     if (lineSupplyFound) out.acLineStatus = lineOnline ? kOnline : kOffline;
-    else if (charging || full) out.acLineStatus = kOnline;
+    else if (charging || held) out.acLineStatus = kOnline;
     else if (discharging) out.acLineStatus = kOffline;
 
     if (batteries.empty()) {
+        // Nothing but the wall can power a machine without a battery; one
+        // whose line supply cannot be read is still unknown.
+        if (!lineSupplyFound && !lineSupplyUnread) out.acLineStatus = kOnline;
         out.batteryFlag = SystemPowerStatus::kNoBatteryFlag;
+        std::lock_guard lock(drawMutex_);
+        draw_.clear();
         return true;
     }
 
@@ -166,8 +178,19 @@ bool SysfsPowerStatus::read(SystemPowerStatus& out) {
 
     // A battery that reports a draw while another charges, or while on mains
     // power, gives no estimate of a life on battery.
-    if (discharging && !charging && out.acLineStatus != kOnline) {
-        const auto rate = total(amounts, &Amounts::rate, Missing::Zero);
+    const bool onBattery = discharging && !charging && out.acLineStatus != kOnline;
+    std::optional<int64_t> rate = onBattery ? total(amounts, &Amounts::rate, Missing::Zero) : std::nullopt;
+    if (clock_) {
+        std::lock_guard lock(drawMutex_);
+        if (!onBattery || batteries.size() != drawBatteries_) draw_.clear();
+        drawBatteries_ = batteries.size();
+        const uint32_t now = clock_->tickCount();
+        // A draw of 0 or none is a gap in the driver's figures, not a
+        // machine that draws nothing: the minute's average stands.
+        if (rate && *rate > 0) draw_.add(now, *rate);
+        if (onBattery) rate = draw_.average(now);
+    }
+    if (onBattery) {
         out.batteryLifeTime = lifeSeconds(total(amounts, &Amounts::now), rate);
         out.batteryFullLifeTime = lifeSeconds(total(amounts, &Amounts::full), rate);
     }
