@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/linux/idle_sleep_timers.h"
 #include "platform/linux/linux_host_devices.h"
+#include "platform/linux/screen_saver_client.h"
 #include "platform/ports/display_power.h"
 #include "platform/ports/power_actions.h"
 
@@ -33,8 +35,9 @@ struct HostPowerEvents {
 // This computer's power settings and power events: the plug-in's settings
 // (backlight through logind, the power profile through power-profiles-daemon,
 // the display's timeouts through DPMS, sleep and hibernation as idle timers
-// of our own that call logind, respecting its inhibitors), keeping the
-// display awake (the screen saver reset and a logind idle inhibitor), and the
+// of our own that call logind, once per idle stretch, respecting logind's
+// and the session's inhibitors), keeping the display awake (the screen saver
+// reset, a logind idle inhibitor and the session's), and the
 // events the program hears about: mains plugged or pulled (UPower, else the
 // power-supply class looked at every few seconds), suspend and resume
 // (logind), a desktop profile change, the brightness keys. One thread waits
@@ -62,10 +65,16 @@ public:
 
 private:
     void run();
-    void checkIdleSleep(uint32_t now, uint32_t& waitMs);
+    void checkIdleSleep(uint32_t& waitMs);
     void checkMains();
     void checkBacklight();
-    void releaseKeepAwake();
+    // Takes the keep-awake inhibitors out (under mutex_); the caller releases them without the lock.
+    struct KeepAwake {
+        int fd = -1;
+        std::optional<ScreenSaverClient::Inhibitor> session;
+    };
+    KeepAwake takeKeepAwake();
+    void release(KeepAwake& held);
 
     Clock& clock_;
     InputIdle& input_;
@@ -87,14 +96,16 @@ private:
     // Guarded by mutex_.
     uint32_t sleepSeconds_ = 0;
     uint32_t hibernateSeconds_ = 0;
-    // The last input the idle timers acted on: once per idle stretch.
-    std::optional<uint32_t> actedOnInput_;
+    // When the machine last woke, for the idle timers to take up.
+    std::optional<uint32_t> resumedAt_;
     bool mainsChanged_ = false;
     std::optional<uint8_t> lastAcLine_;
     std::optional<uint32_t> lastBacklight_;
     std::optional<std::string> profileWeSet_;
-    int keepAwakeFd_ = -1;
+    KeepAwake keepAwake_;
     uint32_t keepAwakeUntil_ = 0;
+    // Only our thread uses it.
+    IdleSleepTimers timers_;
 };
 
 }  // namespace nelvo
