@@ -35,7 +35,7 @@ TEST_F(LogindClientTest, AbsentServiceFailsEveryCallWithTheReason) {
         {"setBrightness", [&] { return logind.setBrightness("backlight", "intel_backlight", 10); }},
         {"canSuspend", [&] { return logind.canSuspend().has_value(); }},
         {"canHibernate", [&] { return logind.canHibernate().has_value(); }},
-        {"blockedBySleepInhibitor", [&] { return logind.blockedBySleepInhibitor().has_value(); }},
+        {"blockInhibited", [&] { return logind.blockInhibited("sleep").has_value(); }},
         {"inhibitIdle", [&] { return logind.inhibitIdle("video") >= 0; }},
     };
     for (const auto& [name, call] : calls) {
@@ -89,23 +89,30 @@ TEST_F(LogindClientTest, IdleInhibitorLastsUntilTheDescriptorIsClosed) {
     EXPECT_TRUE(test::eventually([&] { return inhibitors().find("Nelvo") == std::string::npos; })) << inhibitors();
 }
 
-TEST_F(LogindClientTest, SleepInhibitorIsOneEntryOfTheBlockList) {
+TEST_F(LogindClientTest, AnInhibitorIsOneEntryOfTheBlockList) {
     startLogind();
     LogindClient logind(*system_);
     // A logind that has no such property answers with an error, not a guess.
-    EXPECT_EQ(logind.blockedBySleepInhibitor(), std::nullopt);
+    EXPECT_EQ(logind.blockInhibited("sleep"), std::nullopt);
     EXPECT_NE(logind.lastError().find("BlockInhibited"), std::string::npos) << logind.lastError();
 
     mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddProperty",
              {"org.freedesktop.login1.Manager", "BlockInhibited", "<''>"});
-    const std::vector<std::pair<std::string, bool>> lists = {{"", false},
-                                                             {"sleep", true},
-                                                             {"shutdown:sleep:idle", true},
-                                                             {"idle:handle-suspend-key:handle-lid-switch", false}};
-    for (const auto& [list, expected] : lists) {
+    struct Case {
+        std::string list;
+        bool sleep;
+        bool idle;
+    };
+    const std::vector<Case> lists = {{"", false, false},
+                                     {"sleep", true, false},
+                                     {"shutdown:sleep:idle", true, true},
+                                     {"idle:handle-suspend-key:handle-lid-switch", false, true},
+                                     {"handle-idle-action", false, false}};
+    for (const auto& [list, sleep, idle] : lists) {
         mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Properties.Set",
                  {"org.freedesktop.login1.Manager", "BlockInhibited", "<'" + list + "'>"});
-        EXPECT_EQ(logind.blockedBySleepInhibitor(), std::optional<bool>(expected)) << list;
+        EXPECT_EQ(logind.blockInhibited("sleep"), std::optional<bool>(sleep)) << list;
+        EXPECT_EQ(logind.blockInhibited("idle"), std::optional<bool>(idle)) << list;
     }
 }
 

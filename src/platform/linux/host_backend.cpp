@@ -29,6 +29,7 @@ std::unique_ptr<Client> clientOn(DbusConnection* bus) {
 HostServices servicesOf(HostBackend& b) {
     HostServices s;
     s.logind = b.logind.get();
+    s.screenSaver = b.screenSaver.get();
     s.network = b.network.get();
     s.bluetooth = b.bluetooth.get();
     s.profiles = b.profiles.get();
@@ -63,6 +64,7 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       bluetooth(clientOn<BluezClient>(systemBus.get())),
       sessionBus(DbusConnection::openSession()),
       desktopIdle(clientOn<DesktopIdleMonitor>(sessionBus.get())),
+      screenSaver(clientOn<ScreenSaverClient>(sessionBus.get())),
       sessionIdle(clock),
       input(clock, &sessionIdle, desktopIdle.get(), waylandSession()),
       devices(mapping, servicesOf(*this), backlight, LinuxHostDevices::defaultStateFile()),

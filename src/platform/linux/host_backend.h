@@ -21,6 +21,7 @@
 #include "platform/linux/power_profiles_client.h"
 #include "platform/linux/proc_process_list.h"
 #include "platform/linux/proc_stat_processor_times.h"
+#include "platform/linux/screen_saver_client.h"
 #include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_battery_devices.h"
 #include "platform/linux/sysfs_power_status.h"
@@ -68,6 +69,7 @@ struct HostBackend {
     std::unique_ptr<BluezClient> bluetooth;
     std::unique_ptr<DbusConnection> sessionBus;
     std::unique_ptr<DesktopIdleMonitor> desktopIdle;
+    std::unique_ptr<ScreenSaverClient> screenSaver;
     XssInputIdle sessionIdle;
     X11DisplayPower display;
     HostInputIdle input;

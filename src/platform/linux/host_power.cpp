@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "base/wide_text.h"
 #include "base/write_log.h"
+#include "platform/linux/idle_inhibitors.h"
 #include "platform/linux/logind_client.h"
 #include "platform/linux/power_profiles_client.h"
 #include "platform/linux/sysfs_backlight.h"
@@ -32,6 +34,7 @@ constexpr uint32_t kOwnWriteSettleMs = 1500;
 // The display stays awake this long after the program last asked for it.
 constexpr uint32_t kKeepAwakeMs = 60000;
 constexpr uint32_t kForeverMs = 24u * 3600u * 1000u;
+constexpr const char* kKeepAwakeWhy = "a video is playing";
 
 int modeOfProfile(const std::string& profile) {
     if (profile == "power-saver") return 0;
@@ -50,12 +53,14 @@ HostPower::HostPower(Clock& clock, InputIdle& input, LinuxHostDevices& devices, 
       backlight_(backlight),
       powerStatus_(powerStatus),
       services_(services),
-      upower_(upower) {}
+      upower_(upower),
+      timers_(clock, input) {}
 
 HostPower::~HostPower() {
     stop();
-    // An inhibitor taken while no thread ran.
-    if (keepAwakeFd_ >= 0) ::close(keepAwakeFd_);
+    // An inhibitor taken while no thread ran. The session's goes with our
+    // connection to the session bus, which may be gone by now.
+    if (keepAwake_.fd >= 0) ::close(keepAwake_.fd);
 }
 
 void HostPower::start(HostPowerEvents events) {
@@ -116,8 +121,8 @@ void HostPower::start(HostPowerEvents events) {
             {
                 std::lock_guard lock(mutex_);
                 post = events_.powerBroadcast;
-                // Idle starts again after a resume.
-                actedOnInput_.reset();
+                // The idle timers count from the resume.
+                if (!starting) resumedAt_ = clock_.tickCount();
                 wake_.notify_one();
             }
             if (post) post(starting ? kPowerSuspend : kPowerResumeSuspend);
@@ -169,13 +174,14 @@ void HostPower::stop() {
     if (udev_) udev_->stop();
     backlight_.onOwnWriteEnded({});
     if (thread_.joinable()) thread_.join();
-    std::lock_guard lock(mutex_);
-    running_ = false;
-    events_ = {};
-    if (keepAwakeFd_ >= 0) {
-        ::close(keepAwakeFd_);
-        keepAwakeFd_ = -1;
+    KeepAwake held;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        events_ = {};
+        held = takeKeepAwake();
     }
+    release(held);
 }
 
 void HostPower::run() {
@@ -187,13 +193,15 @@ void HostPower::run() {
             const int32_t left = static_cast<int32_t>(settleUntil_ - clock_.tickCount());
             waitMs = std::min(waitMs, static_cast<uint32_t>(std::clamp<int32_t>(left, 0, static_cast<int32_t>(kOwnWriteSettleMs))));
         }
-        if (keepAwakeFd_ >= 0) {
+        KeepAwake expired;
+        if (keepAwake_.fd >= 0 || keepAwake_.session) {
             const uint32_t left = keepAwakeUntil_ - clock_.tickCount();
-            if (left > kKeepAwakeMs) releaseKeepAwake();
+            if (left > kKeepAwakeMs) expired = takeKeepAwake();
             else waitMs = std::min(waitMs, left + 1);
         }
         lock.unlock();
-        checkIdleSleep(clock_.tickCount(), waitMs);
+        release(expired);
+        checkIdleSleep(waitMs);
         lock.lock();
         if (stopping_) break;
         wake_.wait_for(lock, std::chrono::milliseconds(waitMs));
@@ -210,40 +218,26 @@ void HostPower::run() {
     }
 }
 
-void HostPower::checkIdleSleep(uint32_t now, uint32_t& waitMs) {
-    uint32_t sleepSeconds = 0, hibernateSeconds = 0;
-    std::optional<uint32_t> acted;
+void HostPower::checkIdleSleep(uint32_t& waitMs) {
+    std::optional<uint32_t> resumed;
     {
         std::lock_guard lock(mutex_);
-        sleepSeconds = sleepSeconds_;
-        hibernateSeconds = hibernateSeconds_;
-        acted = actedOnInput_;
+        timers_.setTimeouts(sleepSeconds_, hibernateSeconds_);
+        resumed = std::exchange(resumedAt_, std::nullopt);
     }
-    if (sleepSeconds == 0 && hibernateSeconds == 0) return;
-    const uint32_t lastInput = input_.lastInputTick();
-    if (acted && *acted == lastInput) return;  // already acted on this idle stretch
-    const uint32_t idleMs = now - lastInput;
-    auto due = [&](uint32_t seconds) { return seconds != 0 && idleMs >= seconds * 1000u; };
-    const bool hibernate = due(hibernateSeconds);
-    if (!hibernate && !due(sleepSeconds)) {
-        uint32_t next = kForeverMs;
-        if (sleepSeconds) next = std::min(next, sleepSeconds * 1000u - idleMs);
-        if (hibernateSeconds) next = std::min(next, hibernateSeconds * 1000u - idleMs);
-        waitMs = std::min(waitMs, next + 1);
+    if (resumed) timers_.resumed(*resumed);
+    LogindClient* logind = services_.logind;
+    // A program holding a sleep or idle inhibitor (a film, a video call, an update) wins.
+    const auto heldBy = [&] { return idleInhibitedBy(IdleAction::sleep, logind, services_.screenSaver); };
+    const IdleSleepTimers::Due due = timers_.look(heldBy, waitMs);
+    if (due == IdleSleepTimers::Due::nothing) return;
+    if (due == IdleSleepTimers::Due::heldOff) {
+        WriteLog(u"Host: idle sleep put off: a program holds the %s", fromUtf8(timers_.heldBy()));
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        actedOnInput_ = lastInput;
-    }
-    LogindClient* logind = services_.logind;
+    const bool hibernate = due == IdleSleepTimers::Due::hibernate;
     if (!logind || !logind->available()) {
         devices_.unsupported("idle sleep", "logind is not running");
-        return;
-    }
-    // A program holding a sleep inhibitor (a video call, an update) wins.
-    if (logind->blockedBySleepInhibitor().value_or(false)) {
-        WriteLog(u"Host: idle sleep put off: a program holds a sleep inhibitor");
         return;
     }
     const bool done = hibernate ? logind->hibernate() : logind->suspend();
@@ -433,28 +427,37 @@ bool HostPower::canHibernate() {
 
 void HostPower::keepDisplayOn() {
     if (X11DisplayPower* display = services_.display; display && display->available()) display->keepDisplayOn();
-    LogindClient* logind = services_.logind;
     bool take = false;
     {
         std::lock_guard lock(mutex_);
         keepAwakeUntil_ = clock_.tickCount() + kKeepAwakeMs;
-        take = keepAwakeFd_ < 0;
+        take = keepAwake_.fd < 0 && !keepAwake_.session;
     }
     // Never a bus call under our lock: the bus thread's handlers take it.
-    if (!take || !logind || !logind->available()) return;
-    const int fd = logind->inhibitIdle("a video is playing");
-    std::lock_guard lock(mutex_);
-    if (keepAwakeFd_ >= 0 || stopping_) {
-        if (fd >= 0) ::close(fd);
-        return;
+    if (!take) return;
+    // logind's for the system, the session's for desktops that blank the
+    // screen by their own inhibitors and not logind's.
+    KeepAwake taken;
+    if (LogindClient* logind = services_.logind; logind && logind->available()) taken.fd = logind->inhibitIdle(kKeepAwakeWhy);
+    if (ScreenSaverClient* session = services_.screenSaver) taken.session = session->inhibit(kKeepAwakeWhy);
+    {
+        std::lock_guard lock(mutex_);
+        if (keepAwake_.fd < 0 && !keepAwake_.session && !stopping_) {
+            keepAwake_ = taken;
+            wake_.notify_one();
+            return;
+        }
     }
-    keepAwakeFd_ = fd;
-    wake_.notify_one();
+    release(taken);
 }
 
-void HostPower::releaseKeepAwake() {
-    if (keepAwakeFd_ >= 0) ::close(keepAwakeFd_);
-    keepAwakeFd_ = -1;
+HostPower::KeepAwake HostPower::takeKeepAwake() { return std::exchange(keepAwake_, KeepAwake{}); }
+
+void HostPower::release(KeepAwake& held) {
+    if (held.fd >= 0) ::close(held.fd);
+    held.fd = -1;
+    if (held.session && services_.screenSaver) services_.screenSaver->release(*held.session);
+    held.session.reset();
 }
 
 void HostPower::monitorPower(bool on) { devices_.setPanelPower(on); }

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/idle_sleep_timers.h"
 #include "platform/linux/linux_host_devices.h"
+#include "platform/linux/screen_saver_client.h"
 #include "platform/ports/display_power.h"
 #include "platform/ports/power_actions.h"
 
@@ -35,11 +37,12 @@ struct HostPowerEvents {
 // This computer's power settings and power events: the plug-in's settings
 // (backlight through logind, the power profile through power-profiles-daemon,
 // the display's timeouts through DPMS, sleep and hibernation as idle timers
-// of our own that call logind, respecting its inhibitors), keeping the
-// display awake (the screen saver reset and a logind idle inhibitor), and the
-// events the program hears about: mains plugged or pulled (UPower, else
-// udev's power-supply events, else the power-supply class looked at every
-// few seconds), suspend and resume (logind), a desktop profile change, the
+// of our own that call logind, once per idle stretch, respecting logind's
+// and the session's inhibitors), keeping the display awake (the screen saver
+// reset, a logind idle inhibitor and the session's), and the events the
+// program hears about: mains plugged or pulled (UPower, else udev's
+// power-supply events, else the power-supply class looked at every few
+// seconds), suspend and resume (logind), a desktop profile change, the
 // brightness keys (udev's backlight events, else a look every few seconds;
 // our own writes and what the driver makes of them are never taken for a
 // key). One thread waits for the next idle deadline or event and sleeps
@@ -71,15 +74,21 @@ public:
 
 private:
     void run();
-    void checkIdleSleep(uint32_t now, uint32_t& waitMs);
+    void checkIdleSleep(uint32_t& waitMs);
     void checkMains();
     void checkBacklight(bool rescan);
-    void releaseKeepAwake();
     void heardProfileChange(const std::string& profile, std::optional<size_t> holds);
     void rememberOwnRelease(uint32_t cookie);  // under mutex_
     void heardProfileReleased(uint32_t cookie);
     // Ends the profile hold taken for a mode, if one is held.
     void releaseProfileHold();
+    // Takes the keep-awake inhibitors out (under mutex_); the caller releases them without the lock.
+    struct KeepAwake {
+        int fd = -1;
+        std::optional<ScreenSaverClient::Inhibitor> session;
+    };
+    KeepAwake takeKeepAwake();
+    void release(KeepAwake& held);
 
     Clock& clock_;
     InputIdle& input_;
@@ -104,8 +113,8 @@ private:
     // Guarded by mutex_.
     uint32_t sleepSeconds_ = 0;
     uint32_t hibernateSeconds_ = 0;
-    // The last input the idle timers acted on: once per idle stretch.
-    std::optional<uint32_t> actedOnInput_;
+    // When the machine last woke, for the idle timers to take up.
+    std::optional<uint32_t> resumedAt_;
     bool mainsChanged_ = false;
     bool backlightDevicesChanged_ = false;  // a backlight device came or went
     std::optional<uint8_t> lastAcLine_;
@@ -128,8 +137,10 @@ private:
     std::string performanceDegraded_;
     // setPowerProfile calls one at a time (the window and the monitor thread).
     std::mutex profileCalls_;
-    int keepAwakeFd_ = -1;
+    KeepAwake keepAwake_;
     uint32_t keepAwakeUntil_ = 0;
+    // Only our thread uses it.
+    IdleSleepTimers timers_;
 };
 
 }  // namespace nelvo

@@ -9,6 +9,7 @@
 #include "base/write_log.h"
 #include "platform/linux/bluez_client.h"
 #include "platform/linux/host_battery_figures.h"
+#include "platform/linux/idle_inhibitors.h"
 #include "platform/linux/logind_client.h"
 #include "platform/linux/network_manager_client.h"
 #include "platform/linux/power_profiles_client.h"
@@ -311,6 +312,15 @@ bool LinuxHostDevices::restoreOutputs() {
 bool LinuxHostDevices::setPanelPower(bool on) {
     if (!mapping_.panelDpms) return false;
     X11DisplayPower* display = services_.display;
+    // A player or a browser showing a film holds an idle inhibitor: the
+    // display stays on, as the desktop's own blanking would leave it.
+    if (!on) {
+        if (const std::string heldBy = idleInhibitedBy(IdleAction::displayOff, services_.logind, services_.screenSaver);
+            !heldBy.empty()) {
+            WriteLog(u"Host: display left on: a program holds the %s", fromUtf8(heldBy));
+            return false;
+        }
+    }
     if (!display || !display->available()) return unsupported("display power", "no X display with DPMS");
     display->monitorPower(on);
     return true;

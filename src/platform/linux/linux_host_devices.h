@@ -16,13 +16,16 @@ class BluezClient;
 class LogindClient;
 class NetworkManagerClient;
 class PowerProfilesClient;
+class ScreenSaverClient;
 class SysfsBacklight;
 class X11DisplayPower;
 
 // The services of this session the device options use; each null when it is
-// not there (no system bus, no X display).
+// not there (no system bus, no session bus, no X display).
 struct HostServices {
     LogindClient* logind = nullptr;
+    // The session's screen-saver inhibitors (session bus).
+    ScreenSaverClient* screenSaver = nullptr;
     NetworkManagerClient* network = nullptr;
     BluezClient* bluetooth = nullptr;
     PowerProfilesClient* profiles = nullptr;

@@ -87,13 +87,13 @@ int LogindClient::inhibitIdle(const std::string& why) {
     return ok ? fd : -1;
 }
 
-std::optional<bool> LogindClient::blockedBySleepInhibitor() {
+std::optional<bool> LogindClient::blockInhibited(const std::string& what) {
     std::optional<std::string> blocked = stringProperty(kService, kManagerPath, kManager, "BlockInhibited");
     if (!blocked) return std::nullopt;
     // A colon-separated list: "sleep:idle:handle-lid-switch".
     std::istringstream kinds(*blocked);
     for (std::string kind; std::getline(kinds, kind, ':');)
-        if (kind == "sleep") return true;
+        if (kind == what) return true;
     return false;
 }
 

@@ -26,8 +26,8 @@ public:
     std::optional<bool> canHibernate();
     // Blocks idle actions until the caller closes the returned descriptor; -1 on failure.
     int inhibitIdle(const std::string& why);
-    // Whether some program holds a "block" inhibitor of sleep.
-    std::optional<bool> blockedBySleepInhibitor();
+    // Whether some program holds a "block" inhibitor of `what` ("sleep", "idle").
+    std::optional<bool> blockInhibited(const std::string& what);
 
 private:
     bool sleepCall(const char* method);
