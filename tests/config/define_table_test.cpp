@@ -1,6 +1,7 @@
 // The control-name table: the raw 16-bit "#define" scan and its limits.
 #include "config/define_table.h"
 #include "support/temp_folder.h"
+#include "support/file_bytes.h"
 
 #include <sys/stat.h>
 
@@ -13,18 +14,11 @@
 
 namespace nelvo {
 namespace {
+using namespace test::files;
 
 namespace fs = std::filesystem;
 
 // The bytes of a UTF-16LE file, without a byte-order mark unless the text has one.
-std::string utf16le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 using Pairs = std::vector<std::pair<std::u16string, int32_t>>;
 

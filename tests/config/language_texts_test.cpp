@@ -23,6 +23,7 @@
 #include "platform/ports/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
+#include "support/file_bytes.h"
 #include "ui/dialog_layout.h"
 #include "ui/main_window.h"
 #include "ui/tooltips.h"
@@ -30,24 +31,9 @@
 
 namespace nelvo {
 namespace {
+using namespace test::files;
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string utf16le(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 // A program folder with a Language folder as the current directory, a system
 // language, and a fresh record.
@@ -229,7 +215,7 @@ TEST_F(LanguageTextsTest, TextsComeFromTheDynamicSectionOfTheChosenFile) {
           "[other]\r\nShow=wrong section\r\n"
           "[dynamic]\r\nShow=Show\r\nIDC_BUTTON_default=Default\r\nLVDS_10=Panel (T)\r\n"
           "brightnessLevel=level %d\r\nEmpty=\r\nLong=" + std::string(300, 'l') + "\r\n");
-    write("Language/Portuguese.ini", utf16le(u"[dynamic]\r\nShow=Mostrar\r\nQuit=Sair ção\r\n"));
+    write("Language/Portuguese.ini", utf16leWithBom(u"[dynamic]\r\nShow=Mostrar\r\nQuit=Sair ção\r\n"));
     ChooseLanguage();
     const struct {
         const char16_t* key;
@@ -301,7 +287,7 @@ TEST_F(LanguageTextsTest, CaptionsComeThroughTheFirstNameOfTheControlNumber) {
     write("Language/Language.ini", kLanguageIni);
     write("Language/English.ini", "[dynamic]\r\nIDC_CHECK_LCD=Power off the panel\r\nIDC_SECOND=second\r\n");
     write("Setting/define.ini",
-          utf16le(u"#define IDC_CHECK_LCD 1036\r\n#define IDC_SECOND 1036\r\n#define IDC_NO_TEXT 1037\r\n"));
+          utf16leWithBom(u"#define IDC_CHECK_LCD 1036\r\n#define IDC_SECOND 1036\r\n#define IDC_NO_TEXT 1037\r\n"));
     loadDefineTable();
     ChooseLanguage();
     EXPECT_EQ(controlCaption(1036), std::optional<std::u16string>(u"Power off the panel"));
@@ -344,9 +330,9 @@ TEST_F(LanguageTextsTest, WindowTextsComeFromTheChosenLanguage) {
     write("Language/Language.ini", kLanguageIni);
     system_.langId = 0x0416;
     write("Language/Portuguese.ini",
-          utf16le(u"[dynamic]\r\nIDC_CHECK_LCD=Desligar a tela\r\nIDC_ROW=Brilho\r\n"
+          utf16leWithBom(u"[dynamic]\r\nIDC_CHECK_LCD=Desligar a tela\r\nIDC_ROW=Brilho\r\n"
                   u"IDC_BUTTON_Apply=Aplicar\r\nIDC_BUTTON_Cancel=Cancelar\r\nIDC_BUTTON_default=Padr\u00e3o\r\n"));
-    write("Setting/define.ini", utf16le(u"#define IDC_CHECK_LCD 1036\r\n#define IDC_ROW 1006\r\n"
+    write("Setting/define.ini", utf16leWithBom(u"#define IDC_CHECK_LCD 1036\r\n#define IDC_ROW 1006\r\n"
                                         u"#define IDC_NO_TEXT 1037\r\n#define IDC_BUTTON_HighP 1002\r\n"));
     loadDefineTable();
     ChooseLanguage();

@@ -2,6 +2,7 @@
 
 #include "config/data_path.h"
 #include "support/temp_folder.h"
+#include "support/file_bytes.h"
 
 #include <grp.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@
 
 namespace nelvo {
 namespace {
+using namespace test::files;
 
 namespace fs = std::filesystem;
 
@@ -84,22 +86,6 @@ std::u16string withCrLf(std::u16string_view text) {
         out += c;
     }
     return out;
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 // Runs `action` with an ordinary user's permissions: as root, permission bits

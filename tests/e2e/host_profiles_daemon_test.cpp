@@ -16,9 +16,11 @@
 #include "support/program_runner.h"
 #include "support/system_daemon.h"
 #include "support/temp_folder.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
 using test::PrivateDbus;
 using test::ProgramRunner;
@@ -27,10 +29,6 @@ using test::TempFolder;
 using ::testing::HasSubstr;
 
 constexpr const char* kDaemon = "/usr/libexec/power-profiles-daemon";
-constexpr const char* kProfiles = "net.hadess.PowerProfiles";
-constexpr const char* kProfilesPath = "/net/hadess/PowerProfiles";
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kPolkit = "org.freedesktop.PolicyKit1";
 
 class HostProfilesDaemon : public ::testing::Test {

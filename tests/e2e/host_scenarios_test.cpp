@@ -20,9 +20,11 @@
 #include "support/private_dbus.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
 using test::CommandResult;
 using test::PrivateDbus;
@@ -30,15 +32,6 @@ using test::ProgramRunner;
 using test::TempFolder;
 using ::testing::HasSubstr;
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kLogindPath = "/org/freedesktop/login1";
-constexpr const char* kUPower = "org.freedesktop.UPower";
-constexpr const char* kUPowerPath = "/org/freedesktop/UPower";
-constexpr const char* kProfiles = "net.hadess.PowerProfiles";
-constexpr const char* kProfilesPath = "/net/hadess/PowerProfiles";
-constexpr const char* kNetwork = "org.freedesktop.NetworkManager";
-constexpr const char* kNetworkPath = "/org/freedesktop/NetworkManager";
-constexpr const char* kBluez = "org.bluez";
 
 // Waits up to `limit` for `done`.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(5)) {

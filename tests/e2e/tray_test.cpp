@@ -16,7 +16,7 @@
 namespace nelvo::test {
 namespace {
 
-bool hasLine(const std::string& text, const std::string& line) {
+bool hasExactLine(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
@@ -74,18 +74,18 @@ TEST_F(TrayE2E, ChoosingAModeInTheFullMenuChangesNothing) {
     const std::string state = sim({"ui", "state"});
 
     sim({"tray", "choose", "32780"});
-    EXPECT_TRUE(hasLine(sim({"tray", "menu"}), "open=0"));
+    EXPECT_TRUE(hasExactLine(sim({"tray", "menu"}), "open=0"));
     EXPECT_EQ(sim({"plugin", "calls"}), plugin);
     EXPECT_EQ(sim({"ec", "writes"}), ec);
     EXPECT_EQ(sim({"ui", "state"}), state);
     sim({"tray", "click", "right"});
-    EXPECT_TRUE(hasLine(sim({"tray", "menu"}), "item 32779 \"Normal\" checked"));
+    EXPECT_TRUE(hasExactLine(sim({"tray", "menu"}), "item 32779 \"Normal\" checked"));
     // An item the menu does not have cannot be chosen; the menu stays open.
     CommandResult wrong = runner_->sim({"tray", "choose", "32799"});
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_NE(wrong.output.find("the open menu has no item 32799"), std::string::npos) << wrong.output;
     sim({"tray", "dismiss"});
-    EXPECT_TRUE(hasLine(sim({"tray", "menu"}), "open=0"));
+    EXPECT_TRUE(hasExactLine(sim({"tray", "menu"}), "open=0"));
 }
 
 // With auto-switching on (the first run's setting), the mark follows the
@@ -111,12 +111,12 @@ TEST_F(TrayE2E, AutoSwitchingMarksPowerSavingOnBattery) {
     pid_ = runner_->start();
     ASSERT_TRUE(runner_->waitReady()) << runner_->output();
     sim({"tray", "click", "right"});
-    EXPECT_TRUE(hasLine(sim({"tray", "menu"}), "item 32780 \"High Performance\" checked"));
+    EXPECT_TRUE(hasExactLine(sim({"tray", "menu"}), "item 32780 \"High Performance\" checked"));
     sim({"tray", "dismiss"});
     sim({"ac", "offline"});
     sim({"tray", "click", "right"});
     const std::string menu = sim({"tray", "menu"});
-    EXPECT_TRUE(hasLine(menu, "item 32778 \"Power Saving\" checked")) << menu;
+    EXPECT_TRUE(hasExactLine(menu, "item 32778 \"Power Saving\" checked")) << menu;
     EXPECT_EQ(menu.find("checked"), menu.rfind("checked")) << "one mark";
 }
 
@@ -126,11 +126,11 @@ TEST_F(TrayE2E, AboutBoxShowsTheVersionLineAndCloses) {
     EXPECT_EQ(sim({"about"}), "open=0\nline=Nelvo version: NV12-A, 1.0.0\n");
     sim({"tray", "click", "right"});
     sim({"tray", "choose", "32785"});
-    EXPECT_TRUE(hasLine(sim({"about"}), "open=1"));
+    EXPECT_TRUE(hasExactLine(sim({"about"}), "open=1"));
     sim({"ui", "show"});
-    EXPECT_TRUE(hasLine(sim({"ui", "state"}), "window shown=1"));
+    EXPECT_TRUE(hasExactLine(sim({"ui", "state"}), "window shown=1"));
     sim({"about", "close"});
-    EXPECT_TRUE(hasLine(sim({"about"}), "open=0"));
+    EXPECT_TRUE(hasExactLine(sim({"about"}), "open=0"));
     EXPECT_NE(runner_->sim({"about", "close"}).exitCode, 0);
 }
 
@@ -140,7 +140,7 @@ TEST_F(TrayE2E, AboutBoxShowsTheVersionLineAndCloses) {
 TEST_F(TrayE2E, SimpleSeriesMenuAndNoWindow) {
     start("[machine]\nseries=3\n");
     sim({"tray", "click", "left"});
-    EXPECT_TRUE(hasLine(sim({"ui", "state"}), "window shown=0 (simple edition: never shown)"));
+    EXPECT_TRUE(hasExactLine(sim({"ui", "state"}), "window shown=0 (simple edition: never shown)"));
     sim({"tray", "click", "right"});
     EXPECT_EQ(sim({"tray", "menu"}),
               "open=1\nowner 32794 \"Defaults\" 130x22 icon=166/166\nowner 32798 \"Audio off\" 130x22 icon=168/168\n"
@@ -150,8 +150,8 @@ TEST_F(TrayE2E, SimpleSeriesMenuAndNoWindow) {
     sim({"tray", "choose", "32799"});
     sim({"tray", "click", "right"});
     const std::string menu = sim({"tray", "menu"});
-    EXPECT_TRUE(hasLine(menu, "owner 32794 \"Defaults\" 130x22 icon=168/168")) << menu;
-    EXPECT_TRUE(hasLine(menu, "owner 32799 \"Long battery\" 130x22 icon=166/166")) << menu;
+    EXPECT_TRUE(hasExactLine(menu, "owner 32794 \"Defaults\" 130x22 icon=168/168")) << menu;
+    EXPECT_TRUE(hasExactLine(menu, "owner 32799 \"Long battery\" 130x22 icon=166/166")) << menu;
     EXPECT_EQ(sim({"about"}), "open=0\nline=Nelvo-AIO version: NV3-A, 1.0.0\n");
 }
 
@@ -166,7 +166,7 @@ TEST_F(TrayE2E, WithoutANotificationAreaTheProgramRunsAndSaysSo) {
     EXPECT_NE(click.exitCode, 0);
     EXPECT_NE(click.output.find("not in a notification area"), std::string::npos) << click.output;
     sim({"ui", "show"});
-    EXPECT_TRUE(hasLine(sim({"ui", "state"}), "window shown=1"));
+    EXPECT_TRUE(hasExactLine(sim({"ui", "state"}), "window shown=1"));
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const std::u16string kMain = u"Software\\VeskAP\\Tamber";
-const std::u16string kModes[5] = {u"PowerSaving", u"Normal", u"HighPerformance", u"DVDplayback",
+const std::u16string kTamberKey = u"Software\\VeskAP\\Tamber";
+const std::u16string kModeKeys[5] = {u"PowerSaving", u"Normal", u"HighPerformance", u"DVDplayback",
                                   u"DynamicSwitching"};
 
-std::u16string modeKey(int mode) { return kMain + u"\\" + kModes[mode]; }
+std::u16string modeKey(int mode) { return kTamberKey + u"\\" + kModeKeys[mode]; }
 
-constexpr uint8_t kOnline = 1, kOffline = 0, kUnknown = 255;
+constexpr uint8_t kOnline = 1, kOffline = 0, kUnknownSource = 255;
 
 class OurPlugin : public ::testing::Test {
 protected:
@@ -43,13 +43,13 @@ protected:
 
     // The store as a first run leaves it: the main key, the five mode subkeys.
     void firstRunStore(uint32_t profile, uint32_t profileAC, uint32_t profileDC, uint32_t acdc) {
-        env.registry.putDword(kMain, u"profile", profile);
-        env.registry.putDword(kMain, u"profileAC", profileAC);
-        env.registry.putDword(kMain, u"profileDC", profileDC);
-        env.registry.putDword(kMain, u"ACDCswitch", acdc);
+        env.registry.putDword(kTamberKey, u"profile", profile);
+        env.registry.putDword(kTamberKey, u"profileAC", profileAC);
+        env.registry.putDword(kTamberKey, u"profileDC", profileDC);
+        env.registry.putDword(kTamberKey, u"ACDCswitch", acdc);
         for (int m = 0; m < 5; ++m) env.registry.createKey(modeKey(m));
     }
-    std::optional<uint32_t> root(const char16_t* name) { return env.registry.dword(kMain, name); }
+    std::optional<uint32_t> root(const char16_t* name) { return env.registry.dword(kTamberKey, name); }
 
     PluginTestPlatform env;
 };
@@ -81,7 +81,7 @@ TEST_F(OurPlugin, PwrApplyStoresTheModeAndTheMainsMode) {
     } cases[] = {
         {kOnline, 2, 2, 2},   // on mains the mode is also the mains mode
         {kOffline, 3, 3, 1},  // on battery the mains mode is kept
-        {kUnknown, 0, 0, 0},  // an unknown source counts as mains, as for the program
+        {kUnknownSource, 0, 0, 0},  // an unknown source counts as mains, as for the program
         {kOnline, 4, 4, 4},
         {kOnline, 5, 1, 1},   // outside 0..4: nothing stored
         {kOnline, -1, 1, 1},
@@ -115,7 +115,7 @@ TEST_F(OurPlugin, RegWriteProfieConfirmsTheMainsModeAndPowerSavingOnBattery) {
         uint32_t profileAC;  // afterwards; the store starts at 1
     } cases[] = {
         {kOnline, 2, 2},
-        {kUnknown, 3, 3},
+        {kUnknownSource, 3, 3},
         {kOffline, 0, 1},  // on battery "profile" is the battery mode: the mains mode stays
         {kOnline, -1, 1},  // "profile" absent: no mode to keep
         {kOnline, 9, 1},
@@ -168,7 +168,7 @@ TEST_F(OurPlugin, ApplyTempStoresTheSixSettingsOfTheMode) {
                 EXPECT_THAT(env.registry.valueNames(modeKey(other)), IsEmpty());
             }
         }
-        EXPECT_EQ(env.registry.valueNames(kMain).size(), 4u);  // the root is untouched
+        EXPECT_EQ(env.registry.valueNames(kTamberKey).size(), 4u);  // the root is untouched
     }
     EXPECT_EQ(env.calls.lines().back(), "ApplyTemp 4 600 300 900 1800 6 4");
 }
@@ -191,10 +191,10 @@ TEST_F(OurPlugin, NeverCreatesKeys) {
     EXPECT_THAT(env.registry.keyPaths(), IsEmpty());
 
     // With the main key but no mode subkeys, the mode values still land.
-    env.registry.createKey(kMain);
+    env.registry.createKey(kTamberKey);
     p.ApplyTemp(2, 600, 300, 900, 1800, 6, 4);
     p.pwrApply(0, 2, 300, 600, 900, 1800, 5, 3);
-    EXPECT_THAT(env.registry.keyPaths(), ElementsAre(u"Software", u"Software\\VeskAP", kMain));
+    EXPECT_THAT(env.registry.keyPaths(), ElementsAre(u"Software", u"Software\\VeskAP", kTamberKey));
     EXPECT_EQ(root(u"profile"), 2u);
 }
 

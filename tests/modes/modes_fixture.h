@@ -20,10 +20,9 @@
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/window_model.h"
+#include "support/key_text.h"
 
 namespace nelvo::test {
-
-inline std::u16string keyText(std::u16string_view key) { return std::u16string(key) + u" text"; }
 
 // A mode's six stored values as the test writes them.
 struct StoredSettings {

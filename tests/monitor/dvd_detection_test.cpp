@@ -15,21 +15,15 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/process_list.h"
 #include "support/temp_folder.h"
+#include "support/file_bytes.h"
 
 namespace nelvo {
 namespace {
+using namespace test::files;
 
 using Names = std::vector<std::u16string>;
 
 // The bytes of a UTF-16LE text (no mark added).
-std::string utf16le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 // A list file as the installation ships it: the mark, then the entries.
 std::string listFile(std::u16string_view entries) { return utf16le(u"\uFEFF") + utf16le(entries); }

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/dbus_fixture.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kBluez = "org.bluez";
 
 class BluezClientTest : public DbusFixture {
 protected:

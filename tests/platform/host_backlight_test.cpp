@@ -21,12 +21,12 @@
 #include "platform/linux/udev_monitor.h"
 #include "platform/ports/input_idle.h"
 #include "support/temp_folder.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kLogindPath = "/org/freedesktop/login1";
 
 class NoInput : public InputIdle {
 public:

@@ -17,14 +17,14 @@
 #include "platform/ports/input_idle.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kHadess = "net.hadess.PowerProfiles";
-constexpr const char* kHadessPath = "/net/hadess/PowerProfiles";
 
-class NoInput : public InputIdle {
+class NoInputEver : public InputIdle {
 public:
     uint32_t lastInputTick() override { return 0; }
 };
@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         DbusFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        startTemplate("power_profiles_daemon", kHadess);
+        startTemplate("power_profiles_daemon", kProfiles);
     }
     void start() {
         profiles_ = std::make_unique<PowerProfilesClient>(*system_);
@@ -62,13 +62,13 @@ protected:
     }
     // The daemon's own announcement of a change, both properties in one signal.
     void announce(const std::string& profile, const std::string& holds) {
-        mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.UpdateProperties",
-                 {kHadess, "{'ActiveProfile': <'" + profile + "'>, 'ActiveProfileHolds': <" + holds + ">}"});
+        mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Mock.UpdateProperties",
+                 {kProfiles, "{'ActiveProfile': <'" + profile + "'>, 'ActiveProfileHolds': <" + holds + ">}"});
     }
 
     test::TempFolder sys_{"profiles-sys"};
     SteadyClock clock_;
-    NoInput input_;
+    NoInputEver input_;
     SysfsBacklight backlight_{sys_.path() / "backlight"};
     SysfsPowerStatus status_{sys_.path() / "power_supply"};
     std::unique_ptr<PowerProfilesClient> profiles_;
@@ -104,15 +104,15 @@ TEST_F(HostPowerProfiles, ADesktopPickIsFollowedOnceAndAProgramsHoldIsNot) {
     ASSERT_TRUE(power_->setPowerProfile("performance"));
     // The user picks balanced (the profile underneath): the daemon drops
     // every hold, ours first, then announces the pick.
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.EmitSignal",
-             {kHadess, "ProfileReleased", "u", "[<uint32 1>]"});
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Mock.EmitSignal",
+             {kProfiles, "ProfileReleased", "u", "[<uint32 1>]"});
     announce("balanced", "@aa{sv} []");
     ASSERT_TRUE(test::eventually([&] { return !followed().empty(); }));
     // Another program holds power-saver and lets go; then the user picks
     // performance with no hold about.
     announce("power-saver", "[{'Profile': <'power-saver'>, 'ApplicationId': <'org.gnome.Shell'>}]");
     announce("balanced", "@aa{sv} []");
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set", {kHadess, "ActiveProfile", "<'performance'>"});
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Set", {kProfiles, "ActiveProfile", "<'performance'>"});
     ASSERT_TRUE(test::eventually([&] { return followed().size() >= 2; }));
     EXPECT_EQ(followed(), (std::vector<int>{1, 2}));
     // Our dropped hold is not released again at the end, nor taken again.
@@ -122,8 +122,8 @@ TEST_F(HostPowerProfiles, ADesktopPickIsFollowedOnceAndAProgramsHoldIsNot) {
 }
 
 TEST_F(HostPowerProfiles, WithoutAPerformanceProfileBalancedIsTheFastest) {
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set",
-             {kHadess, "Profiles",
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Set",
+             {kProfiles, "Profiles",
               "<[{'Profile': <'power-saver'>, 'Driver': <'placeholder'>}, {'Profile': <'balanced'>, 'Driver': "
               "<'placeholder'>}]>"});
     start();

@@ -26,12 +26,12 @@
 #include "platform/sim/virtual_clock.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kManagerPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kSessionManager = "org.gnome.SessionManager";
 constexpr const char* kSessionManagerPath = "/org/gnome/SessionManager";
@@ -109,7 +109,7 @@ TEST_F(HostIdleSleep, HibernatesWhenItsTimeComesFirst) {
 }
 
 TEST_F(HostIdleSleep, ASleepInhibitorPutsItOffAndNoTimerDoesNothing) {
-    mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddProperty",
+    mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddProperty",
              {"org.freedesktop.login1.Manager", "BlockInhibited", "<'sleep'>"});
     input_.tick = clock_.tickCount() - 5000;
     power_->setIdleSleep(1, 0);
@@ -117,7 +117,7 @@ TEST_F(HostIdleSleep, ASleepInhibitorPutsItOffAndNoTimerDoesNothing) {
     EXPECT_EQ(calls("Suspend"), 0) << bus_->callLog("logind");
 
     // The inhibitor gone, the next idle stretch sleeps; with the timers off nothing does.
-    mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Properties.Set",
+    mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Properties.Set",
              {"org.freedesktop.login1.Manager", "BlockInhibited", "<''>"});
     input_.tick = clock_.tickCount();
     EXPECT_TRUE(reaches("Suspend", 1, std::chrono::seconds(4))) << bus_->callLog("logind");
@@ -144,7 +144,7 @@ protected:
         DbusFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         startTemplate("logind", kLogind);
-        mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddProperty", {kManager, "BlockInhibited", "<''>"});
+        mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddProperty", {kManager, "BlockInhibited", "<''>"});
         session_ = DbusConnection::openSession();
         ASSERT_NE(session_, nullptr);
         logind_ = std::make_unique<LogindClient>(*system_);
@@ -194,7 +194,7 @@ protected:
                  {kSessionManager, "IsInhibited", "u", "b", "ret = " + answer});
     }
     void blockInhibited(const std::string& list) {
-        mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Properties.Set", {kManager, "BlockInhibited", "<'" + list + "'>"});
+        mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Properties.Set", {kManager, "BlockInhibited", "<'" + list + "'>"});
     }
     bool resumedSeen() {
         std::lock_guard lock(mutex_);
@@ -240,7 +240,7 @@ TEST_F(HostIdleStretch, AfterAResumeTheFullTimeoutRunsAgain) {
     // The machine slept and woke; nobody touched it. The idle source still
     // counts from before the suspend.
     for (const char* starting : {"[<true>]", "[<false>]"})
-        mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.EmitSignal", {kManager, "PrepareForSleep", "b", starting});
+        mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.EmitSignal", {kManager, "PrepareForSleep", "b", starting});
     ASSERT_TRUE(test::eventually([&] { return resumedSeen(); }));
     look();
     after(kTimeoutSeconds - 1);
@@ -306,7 +306,7 @@ TEST_F(HostIdleStretch, KeepAwakeHoldsTheSessionsInhibitorUntilItLapses) {
         power_->keepDisplayOn();
         const std::string log = bus_->callLog(d.name);
         EXPECT_NE(log.find(expectedInhibit[i]), std::string::npos) << log;
-        EXPECT_NE(mockCall(kLogind, kManagerPath, "org.freedesktop.login1.Manager.ListInhibitors", {}).find("'idle', 'Nelvo'"),
+        EXPECT_NE(mockCall(kLogind, kLogindPath, "org.freedesktop.login1.Manager.ListInhibitors", {}).find("'idle', 'Nelvo'"),
                   std::string::npos);
         // A minute without another request: both go.
         clock_.advance(61000);
@@ -315,7 +315,7 @@ TEST_F(HostIdleStretch, KeepAwakeHoldsTheSessionsInhibitorUntilItLapses) {
         EXPECT_TRUE(test::eventually([&] { return bus_->callLog(d.name).find(released) != std::string::npos; }))
             << bus_->callLog(d.name);
         EXPECT_TRUE(test::eventually([&] {
-            return mockCall(kLogind, kManagerPath, "org.freedesktop.login1.Manager.ListInhibitors", {}).find("Nelvo") ==
+            return mockCall(kLogind, kLogindPath, "org.freedesktop.login1.Manager.ListInhibitors", {}).find("Nelvo") ==
                    std::string::npos;
         }));
     }

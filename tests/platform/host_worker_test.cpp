@@ -17,7 +17,7 @@ namespace nelvo {
 namespace {
 
 using ::testing::ElementsAre;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 // Power settings that note each call and wait at `gate` first, as a call to a
 // stalled service would.
@@ -53,13 +53,13 @@ TEST(HostWorker, CallsReturnAtOnceAndRunInOrder) {
     HostWorker worker;
     HostAnswers answers;
     DeferredPowerActions deferred(worker, power, HostServices{}, answers);
-    const auto start = Clock::now();
+    const auto start = Stopwatch::now();
     deferred.setBacklightPercent(40);
     deferred.setPowerProfile("performance");
     deferred.setDisplayOffSeconds(300);
     deferred.setIdleSleep(600, 1200);
     // The service has not answered: the caller was not held (a generous bound, not a speed goal).
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(Stopwatch::now() - start, std::chrono::milliseconds(500));
     EXPECT_TRUE(power.taken().empty());
     power.open.set_value();
     ASSERT_TRUE(worker.drain(std::chrono::seconds(10)));
@@ -80,9 +80,9 @@ TEST(HostWorker, TheExitWaitsSoLongThenDropsWhatIsLeft) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         power.open.set_value();
     });
-    const auto start = Clock::now();
+    const auto start = Stopwatch::now();
     EXPECT_EQ(worker.stop(std::chrono::milliseconds(100)), 2u);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Stopwatch::now() - start, std::chrono::seconds(5));
     EXPECT_THAT(power.taken(), ElementsAre("backlight 10"));
     // Nothing runs once stopped.
     EXPECT_FALSE(deferred.setBacklightPercent(50));

@@ -26,12 +26,12 @@
 #include "platform/linux/sysfs_backlight.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kNetwork = "org.freedesktop.NetworkManager";
-constexpr const char* kNetworkPath = "/org/freedesktop/NetworkManager";
 
 class NetworkSwitch : public DbusFixture {
 protected:
@@ -80,13 +80,11 @@ protected:
 };
 
 TEST_F(DisplayOffHold, AnIdleInhibitorKeepsTheIdleCutOffFromTheDisplay) {
-    constexpr const char* kLogind = "org.freedesktop.login1";
-    constexpr const char* kManagerPath = "/org/freedesktop/login1";
     constexpr const char* kManager = "org.freedesktop.login1.Manager";
     constexpr const char* kGsm = "org.gnome.SessionManager";
     constexpr const char* kGsmPath = "/org/gnome/SessionManager";
     startTemplate("logind", kLogind);
-    mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddProperty", {kManager, "BlockInhibited", "<''>"});
+    mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddProperty", {kManager, "BlockInhibited", "<''>"});
     ASSERT_TRUE(bus_->startMock("gsm", kGsm, {kGsm, kGsmPath, kGsm})) << bus_->failure();
     LogindClient logind(*system_);
     auto session = DbusConnection::openSession();
@@ -113,7 +111,7 @@ TEST_F(DisplayOffHold, AnIdleInhibitorKeepsTheIdleCutOffFromTheDisplay) {
     const std::string leftOn = "Host: display left on: a program holds the ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blockList + " / " + c.sessionHolds);
-        mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Properties.Set",
+        mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Properties.Set",
                  {kManager, "BlockInhibited", "<'" + c.blockList + "'>"});
         mockCall(kGsm, kGsmPath, "org.freedesktop.DBus.Mock.AddMethod",
                  {kGsm, "IsInhibited", "u", "b", "ret = " + c.sessionHolds});

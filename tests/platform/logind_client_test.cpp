@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "platform/dbus_fixture.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kManagerPath = "/org/freedesktop/login1";
 
 class LogindClientTest : public DbusFixture {
 protected:
     void startLogind() { startTemplate("logind", kLogind); }
     std::string inhibitors() {
-        return mockCall(kLogind, kManagerPath, "org.freedesktop.login1.Manager.ListInhibitors", {});
+        return mockCall(kLogind, kLogindPath, "org.freedesktop.login1.Manager.ListInhibitors", {});
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(LogindClientTest, AbsentServiceFailsEveryCallWithTheReason) {
 TEST_F(LogindClientTest, SleepAndBrightnessCallsReachLogind) {
     startLogind();
     // The mock has no sessions: give it the caller's own, with SetBrightness.
-    mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddObject",
+    mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddObject",
              {"/org/freedesktop/login1/session/auto", "org.freedesktop.login1.Session", "{}",
               "[('SetBrightness', 'ssu', '', '')]"});
     LogindClient logind(*system_);
@@ -71,7 +71,7 @@ TEST_F(LogindClientTest, OnlyYesMeansTheMachineCanSleep) {
         {"yes", true}, {"no", false}, {"na", false}, {"challenge", false}};
     for (const auto& [answer, expected] : answers) {
         for (const char* method : {"CanSuspend", "CanHibernate"}) {
-            mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddMethod",
+            mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddMethod",
                      {"org.freedesktop.login1.Manager", method, "", "s", "ret = '" + answer + "'"});
         }
         EXPECT_EQ(logind.canSuspend(), std::optional<bool>(expected)) << answer;
@@ -96,7 +96,7 @@ TEST_F(LogindClientTest, AnInhibitorIsOneEntryOfTheBlockList) {
     EXPECT_EQ(logind.blockInhibited("sleep"), std::nullopt);
     EXPECT_NE(logind.lastError().find("BlockInhibited"), std::string::npos) << logind.lastError();
 
-    mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.AddProperty",
+    mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddProperty",
              {"org.freedesktop.login1.Manager", "BlockInhibited", "<''>"});
     struct Case {
         std::string list;
@@ -109,7 +109,7 @@ TEST_F(LogindClientTest, AnInhibitorIsOneEntryOfTheBlockList) {
                                      {"idle:handle-suspend-key:handle-lid-switch", false, true},
                                      {"handle-idle-action", false, false}};
     for (const auto& [list, sleep, idle] : lists) {
-        mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Properties.Set",
+        mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Properties.Set",
                  {"org.freedesktop.login1.Manager", "BlockInhibited", "<'" + list + "'>"});
         EXPECT_EQ(logind.blockInhibited("sleep"), std::optional<bool>(sleep)) << list;
         EXPECT_EQ(logind.blockInhibited("idle"), std::optional<bool>(idle)) << list;
@@ -131,11 +131,11 @@ TEST_F(LogindClientTest, PrepareForSleepArrivesInOrderAndOnlyFromLogind) {
     };
     // Any program may send a signal straight to us; one that does not own
     // logind's name cannot put the program to sleep.
-    ASSERT_TRUE(bus_->emit(kManagerPath, "org.freedesktop.login1.Manager.PrepareForSleep", {"true"},
+    ASSERT_TRUE(bus_->emit(kLogindPath, "org.freedesktop.login1.Manager.PrepareForSleep", {"true"},
                            system_->uniqueName()))
         << bus_->failure();
     for (const char* starting : {"[<true>]", "[<false>]"}) {
-        mockCall(kLogind, kManagerPath, "org.freedesktop.DBus.Mock.EmitSignal",
+        mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.EmitSignal",
                  {"org.freedesktop.login1.Manager", "PrepareForSleep", "b", starting});
     }
     ASSERT_TRUE(test::eventually([&] { return count() >= 2; }));

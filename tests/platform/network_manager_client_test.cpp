@@ -6,17 +6,18 @@
 #include <string>
 
 #include "platform/dbus_fixture.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
 constexpr const char* kNm = "org.freedesktop.NetworkManager";
-constexpr const char* kPath = "/org/freedesktop/NetworkManager";
 
 class NetworkManagerClientTest : public DbusFixture {
 protected:
     std::string property(const char* name) {
-        return mockCall(kNm, kPath, "org.freedesktop.DBus.Properties.Get", {kNm, name});
+        return mockCall(kNm, kNetworkPath, "org.freedesktop.DBus.Properties.Get", {kNm, name});
     }
 };
 
@@ -57,7 +58,7 @@ TEST_F(NetworkManagerClientTest, EnableErrorsAreFailuresExceptTheStateAlreadyHel
     };
     for (const Case& c : {Case{"org.freedesktop.NetworkManager.AlreadyEnabledOrDisabled", true},
                           Case{"org.freedesktop.NetworkManager.PermissionDenied", false}}) {
-        mockCall(kNm, kPath, "org.freedesktop.DBus.Mock.AddMethod",
+        mockCall(kNm, kNetworkPath, "org.freedesktop.DBus.Mock.AddMethod",
                  {kNm, "Enable", "b", "", std::string("raise dbus.exceptions.DBusException('no', name='") + c.error + "')"});
         EXPECT_EQ(nm.setNetworkingEnabled(true), c.ok) << c.error;
         EXPECT_EQ(nm.lastError().find(c.error) != std::string::npos, !c.ok) << nm.lastError();

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/dbus_fixture.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kHadess = "net.hadess.PowerProfiles";
-constexpr const char* kHadessPath = "/net/hadess/PowerProfiles";
 constexpr const char* kNewer = "org.freedesktop.UPower.PowerProfiles";
 constexpr const char* kNewerPath = "/org/freedesktop/UPower/PowerProfiles";
 
@@ -25,18 +25,18 @@ TEST_F(PowerProfilesClientTest, AbsentDaemonOffersNothing) {
     EXPECT_EQ(profiles.profiles(), std::vector<std::string>{});
     EXPECT_EQ(profiles.activeProfile(), std::nullopt);
     EXPECT_FALSE(profiles.setActiveProfile("power-saver"));
-    EXPECT_NE(profiles.lastError().find(kHadess), std::string::npos) << profiles.lastError();
+    EXPECT_NE(profiles.lastError().find(kProfiles), std::string::npos) << profiles.lastError();
     EXPECT_NE(profiles.lastError().find(kNewer), std::string::npos) << profiles.lastError();
 }
 
 TEST_F(PowerProfilesClientTest, ListsReadsAndSetsTheProfile) {
-    startTemplate("power_profiles_daemon", kHadess);
+    startTemplate("power_profiles_daemon", kProfiles);
     PowerProfilesClient profiles(*system_);
     EXPECT_TRUE(profiles.available());
     EXPECT_EQ(profiles.profiles(), (std::vector<std::string>{"power-saver", "balanced", "performance"}));
     EXPECT_EQ(profiles.activeProfile(), std::optional<std::string>("balanced"));
     EXPECT_TRUE(profiles.setActiveProfile("power-saver")) << profiles.lastError();
-    EXPECT_EQ(mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Get", {kHadess, "ActiveProfile"}),
+    EXPECT_EQ(mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Get", {kProfiles, "ActiveProfile"}),
               "(<'power-saver'>,)\n");
     EXPECT_EQ(profiles.lastError(), "");
 }
@@ -44,7 +44,7 @@ TEST_F(PowerProfilesClientTest, ListsReadsAndSetsTheProfile) {
 // What a change says: the profile, the number of holds after it (the real
 // daemon sends them together) and a degraded performance.
 TEST_F(PowerProfilesClientTest, ChangesAreAnnouncedWithTheHoldsAndTheDegradation) {
-    startTemplate("power_profiles_daemon", kHadess);
+    startTemplate("power_profiles_daemon", kProfiles);
     PowerProfilesClient profiles(*system_);
     std::mutex mutex;
     std::vector<PowerProfilesClient::Change> seen;
@@ -56,14 +56,14 @@ TEST_F(PowerProfilesClientTest, ChangesAreAnnouncedWithTheHoldsAndTheDegradation
         std::lock_guard lock(mutex);
         return seen.size();
     };
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set", {kHadess, "ActiveProfile", "<'performance'>"});
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Set", {kProfiles, "ActiveProfile", "<'performance'>"});
     ASSERT_TRUE(test::eventually([&] { return count() >= 1; }));
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.UpdateProperties",
-             {kHadess, "{'ActiveProfile': <'power-saver'>, 'ActiveProfileHolds': <[{'Profile': <'power-saver'>}, "
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Mock.UpdateProperties",
+             {kProfiles, "{'ActiveProfile': <'power-saver'>, 'ActiveProfileHolds': <[{'Profile': <'power-saver'>}, "
                        "{'Profile': <'performance'>}]>}"});
     ASSERT_TRUE(test::eventually([&] { return count() >= 2; }));
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.UpdateProperties",
-             {kHadess, "{'ActiveProfileHolds': <@aa{sv} []>, 'PerformanceDegraded': <'lap-detected'>}"});
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Mock.UpdateProperties",
+             {kProfiles, "{'ActiveProfileHolds': <@aa{sv} []>, 'PerformanceDegraded': <'lap-detected'>}"});
     ASSERT_TRUE(test::eventually([&] { return count() >= 3; }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(seen[0].activeProfile, std::optional<std::string>("performance"));
@@ -78,7 +78,7 @@ TEST_F(PowerProfilesClientTest, ChangesAreAnnouncedWithTheHoldsAndTheDegradation
 // A hold is asked for with a reason and Nelvo's name, and released by its
 // cookie; the daemon's ProfileReleased reaches the handler.
 TEST_F(PowerProfilesClientTest, HoldsReleasesAndHearsAReleasedHold) {
-    startTemplate("power_profiles_daemon", kHadess);
+    startTemplate("power_profiles_daemon", kProfiles);
     PowerProfilesClient profiles(*system_);
     std::mutex mutex;
     std::vector<uint32_t> released;
@@ -88,7 +88,7 @@ TEST_F(PowerProfilesClientTest, HoldsReleasesAndHearsAReleasedHold) {
     });
     // The template's empty list has a type of its own; the daemon's is aa{sv}.
     EXPECT_EQ(profiles.holdCount(), std::nullopt);
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Properties.Set", {kHadess, "ActiveProfileHolds", "<@aa{sv} []>"});
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Properties.Set", {kProfiles, "ActiveProfileHolds", "<@aa{sv} []>"});
     EXPECT_EQ(profiles.holdCount(), std::optional<size_t>(0));
     const std::optional<uint32_t> cookie = profiles.holdProfile("performance", "a mode");
     ASSERT_TRUE(cookie) << profiles.lastError();
@@ -100,8 +100,8 @@ TEST_F(PowerProfilesClientTest, HoldsReleasesAndHearsAReleasedHold) {
     EXPECT_NE(profiles.lastError(), "");
     EXPECT_EQ(bus_->callLog("power_profiles_daemon").find("Set /net/hadess/PowerProfiles net.hadess.PowerProfiles.ActiveProfile "), std::string::npos);
 
-    mockCall(kHadess, kHadessPath, "org.freedesktop.DBus.Mock.EmitSignal",
-             {kHadess, "ProfileReleased", "u", "[<uint32 7>]"});
+    mockCall(kProfiles, kProfilesPath, "org.freedesktop.DBus.Mock.EmitSignal",
+             {kProfiles, "ProfileReleased", "u", "[<uint32 7>]"});
     ASSERT_TRUE(test::eventually([&] {
         std::lock_guard lock(mutex);
         return !released.empty();

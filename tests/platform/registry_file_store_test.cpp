@@ -1,6 +1,7 @@
 #include "platform/linux/registry_file_store.h"
 #include "base/termination.h"
 #include "support/temp_folder.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -25,25 +26,11 @@
 
 namespace nelvo {
 namespace {
+using namespace test::files;
 
 namespace fs = std::filesystem;
 
-const std::u16string kMain = u"Software\\VeskAP\\Tamber";
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+const std::u16string kTamberRoot = u"Software\\VeskAP\\Tamber";
 
 RegValue raw(RegType type, std::vector<uint8_t> data) {
     RegValue v;
@@ -66,15 +53,6 @@ std::string utf8(std::u16string_view s) {
             out += char(0x80 | ((c >> 6) & 0x3F));
             out += char(0x80 | (c & 0x3F));
         }
-    }
-    return out;
-}
-
-std::string utf16leWithBom(std::u16string_view s) {
-    std::string out = "\xFF\xFE";
-    for (char16_t c : s) {
-        out += char(c & 0xFF);
-        out += char(c >> 8);
     }
     return out;
 }
@@ -150,14 +128,14 @@ TEST_F(RegistryFileStoreTest, ValuesReadBackExactlyAfterReloading) {
     };
     {
         RegistryFileStore store(file_);
-        ASSERT_TRUE(store.createKey(kMain));
-        for (const auto& c : cases) ASSERT_TRUE(store.setValue(kMain, c.name, c.value)) << utf8(c.name);
+        ASSERT_TRUE(store.createKey(kTamberRoot));
+        for (const auto& c : cases) ASSERT_TRUE(store.setValue(kTamberRoot, c.name, c.value)) << utf8(c.name);
     }
     const std::string text = fileText();
     RegistryFileStore reloaded(file_);
     for (const auto& c : cases) {
         SCOPED_TRACE(utf8(c.name));
-        EXPECT_EQ(reloaded.queryValue(kMain, c.name), c.value);
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, c.name), c.value);
         if (c.line) {
             EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
         }
@@ -174,14 +152,14 @@ TEST_F(RegistryFileStoreTest, ValuesReadBackExactlyAfterReloading) {
 
 TEST_F(RegistryFileStoreTest, FileKeepsTheExportLayoutAndTheOrderOfCreation) {
     RegistryFileStore store(file_);
-    ASSERT_TRUE(store.createKey(kMain));
-    ASSERT_TRUE(store.setValue(kMain, u"InstallStatus", RegValue::sz(u"None")));
-    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
-    ASSERT_TRUE(store.createKey(kMain + u"\\Normal"));
-    ASSERT_TRUE(store.createKey(kMain + u"\\HighPerformance"));
-    ASSERT_TRUE(store.setValue(kMain + u"\\Normal", u"brightness", RegValue::dword(5)));
+    ASSERT_TRUE(store.createKey(kTamberRoot));
+    ASSERT_TRUE(store.setValue(kTamberRoot, u"InstallStatus", RegValue::sz(u"None")));
+    ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(1)));
+    ASSERT_TRUE(store.createKey(kTamberRoot + u"\\Normal"));
+    ASSERT_TRUE(store.createKey(kTamberRoot + u"\\HighPerformance"));
+    ASSERT_TRUE(store.setValue(kTamberRoot + u"\\Normal", u"brightness", RegValue::dword(5)));
     // A changed value keeps its place, so successive files differ only there.
-    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
+    ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(2)));
     ASSERT_TRUE(store.setValue(u"", u"top", RegValue::dword(3)));
 
     EXPECT_EQ(fileText(),
@@ -206,16 +184,16 @@ TEST_F(RegistryFileStoreTest, FileKeepsTheExportLayoutAndTheOrderOfCreation) {
               "\n");
     RegistryFileStore reloaded(file_);
     EXPECT_EQ(reloaded.queryValue(u"", u"top"), RegValue::dword(3));
-    EXPECT_TRUE(reloaded.keyExists(kMain + u"\\HighPerformance"));
+    EXPECT_TRUE(reloaded.keyExists(kTamberRoot + u"\\HighPerformance"));
 }
 
 TEST_F(RegistryFileStoreTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
     RegistryFileStore store(file_);
-    ASSERT_TRUE(store.createKey(kMain));
+    ASSERT_TRUE(store.createKey(kTamberRoot));
     EXPECT_TRUE(store.keyExists(u"SOFTWARE\\veskap\\tAMBER"));
     ASSERT_TRUE(store.createKey(u"software\\VESKAP\\tamber\\Normal"));
     ASSERT_TRUE(store.setValue(u"SOFTWARE\\VeskAP\\TAMBER", u"Profile", RegValue::dword(1)));
-    ASSERT_TRUE(store.setValue(kMain, u"PROFILE", RegValue::dword(2)));
+    ASSERT_TRUE(store.setValue(kTamberRoot, u"PROFILE", RegValue::dword(2)));
     EXPECT_EQ(store.queryValue(u"software\\veskap\\tamber", u"profile"), RegValue::dword(2));
 
     // Letters beyond ASCII fold too; different letters stay different.
@@ -242,10 +220,10 @@ TEST_F(RegistryFileStoreTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpel
 
 TEST_F(RegistryFileStoreTest, ChangesToMissingKeysAndInvalidNamesAreRefusedWithoutWriting) {
     RegistryFileStore store(file_);
-    EXPECT_FALSE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    EXPECT_FALSE(store.setValue(kTamberRoot, u"profile", RegValue::dword(1)));
     EXPECT_FALSE(fs::exists(file_));
     EXPECT_FALSE(store.keyExists(u"Software"));
-    EXPECT_FALSE(store.queryValue(kMain, u"profile"));
+    EXPECT_FALSE(store.queryValue(kTamberRoot, u"profile"));
 
     for (const std::u16string& bad :
          {std::u16string(u"\\Software"), std::u16string(u"Software\\"), std::u16string(u"a\\\\b"),
@@ -253,13 +231,13 @@ TEST_F(RegistryFileStoreTest, ChangesToMissingKeysAndInvalidNamesAreRefusedWitho
         EXPECT_FALSE(store.createKey(bad)) << utf8(bad);
     EXPECT_FALSE(fs::exists(file_));
 
-    ASSERT_TRUE(store.createKey(kMain));
+    ASSERT_TRUE(store.createKey(kTamberRoot));
     EXPECT_TRUE(store.keyExists(u"Software"));
     EXPECT_TRUE(store.keyExists(u"Software\\VeskAP"));
     const std::string before = fileText();
     for (const std::u16string& bad : {std::u16string(u"a\nb"), std::u16string(u"a\rb"),
                                       std::u16string(u"x\0", 2), std::u16string(1, char16_t(0xDC00))})
-        EXPECT_FALSE(store.setValue(kMain, bad, RegValue::dword(1))) << utf8(bad);
+        EXPECT_FALSE(store.setValue(kTamberRoot, bad, RegValue::dword(1))) << utf8(bad);
     EXPECT_EQ(fileText(), before);
 }
 
@@ -267,8 +245,8 @@ TEST_F(RegistryFileStoreTest, FileIsPrivateAndNoTemporaryFileRemains) {
     file_ = dir_ / "config" / "nelvo" / "registry.reg";
     RegistryFileStore store(file_);
     EXPECT_EQ(store.path(), file_);
-    ASSERT_TRUE(store.createKey(kMain));
-    for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(i)));
+    ASSERT_TRUE(store.createKey(kTamberRoot));
+    for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(i)));
 
     struct stat st {};
     ASSERT_EQ(::stat(file_.c_str(), &st), 0);
@@ -323,26 +301,26 @@ TEST_F(RegistryFileStoreTest, HandWrittenFilesInEveryEncodingAreRead) {
         {
             RegistryFileStore store(file_);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-            EXPECT_EQ(store.queryValue(kMain + u"\\normal", u"brightness"), RegValue::dword(5));
-            EXPECT_EQ(store.queryValue(kMain, u"InstallStatus"), RegValue::sz(u"Séries 7 \"β\" C:\\"));
-            EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(13));
-            EXPECT_EQ(store.queryValue(kMain, u""), RegValue::sz(u"default"));
-            EXPECT_EQ(store.queryValue(kMain, u"blob"), raw(static_cast<RegType>(3), {0, 1, 2, 3}));
-            EXPECT_EQ(store.queryValue(kMain, u"stamp"), raw(RegType::Sz, {0x4E, 0, 0x6F, 0, 0x6E}));
-            EXPECT_FALSE(store.queryValue(kMain, u"gone"));
+            EXPECT_EQ(store.queryValue(kTamberRoot + u"\\normal", u"brightness"), RegValue::dword(5));
+            EXPECT_EQ(store.queryValue(kTamberRoot, u"InstallStatus"), RegValue::sz(u"Séries 7 \"β\" C:\\"));
+            EXPECT_EQ(store.queryValue(kTamberRoot, u"profile"), RegValue::dword(13));
+            EXPECT_EQ(store.queryValue(kTamberRoot, u""), RegValue::sz(u"default"));
+            EXPECT_EQ(store.queryValue(kTamberRoot, u"blob"), raw(static_cast<RegType>(3), {0, 1, 2, 3}));
+            EXPECT_EQ(store.queryValue(kTamberRoot, u"stamp"), raw(RegType::Sz, {0x4E, 0, 0x6F, 0, 0x6E}));
+            EXPECT_FALSE(store.queryValue(kTamberRoot, u"gone"));
             EXPECT_FALSE(store.keyExists(u"Software\\Old"));
             EXPECT_FALSE(store.keyExists(u"Software\\Old\\Child"));
             // The next change writes the whole tree back in the store's own form.
-            ASSERT_TRUE(store.setValue(kMain, u"profileAC", RegValue::dword(1)));
+            ASSERT_TRUE(store.setValue(kTamberRoot, u"profileAC", RegValue::dword(1)));
         }
         const std::string rewritten = fileText();
         EXPECT_TRUE(rewritten.starts_with("Windows Registry Editor Version 5.00\n;"));
         EXPECT_NE(rewritten.find("\"profile\"=dword:0000000d\n"), std::string::npos) << rewritten;
         EXPECT_LT(rewritten.find("\\Tamber]"), rewritten.find("\\Tamber\\Normal]"));
         RegistryFileStore reloaded(file_);
-        EXPECT_EQ(reloaded.queryValue(kMain, u"InstallStatus"), RegValue::sz(u"Séries 7 \"β\" C:\\"));
-        EXPECT_EQ(reloaded.queryValue(kMain, u"stamp"), raw(RegType::Sz, {0x4E, 0, 0x6F, 0, 0x6E}));
-        EXPECT_EQ(reloaded.queryValue(kMain, u"profileAC"), RegValue::dword(1));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"InstallStatus"), RegValue::sz(u"Séries 7 \"β\" C:\\"));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"stamp"), raw(RegType::Sz, {0x4E, 0, 0x6F, 0, 0x6E}));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profileAC"), RegValue::dword(1));
     }
 }
 
@@ -562,7 +540,7 @@ TEST_F(RegistryFileStoreTest, ATerminationRequestStopsTheLoadAndLeavesTheFileAlo
         clearTerminationRequest();
         EXPECT_NE(message.find("was not read to its end: Nelvo is ending"), std::string::npos) << message;
         EXPECT_FALSE(store.keyExists(u"Software"));
-        EXPECT_FALSE(store.createKey(kMain));
+        EXPECT_FALSE(store.createKey(kTamberRoot));
     }
     EXPECT_EQ(fileText(), bytes);
     EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
@@ -600,12 +578,12 @@ TEST_F(RegistryFileStoreTest, MovingAsideNeverReplacesAnEarlierCorruptFile) {
         EXPECT_NE(message.find((file_.parent_path() / aside).string()), std::string::npos) << message;
 
         // The store starts empty and writes a new file beside the moved one.
-        ASSERT_TRUE(store.createKey(kMain));
-        ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(4)));
+        ASSERT_TRUE(store.createKey(kTamberRoot));
+        ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(4)));
         EXPECT_EQ(readBytes(file_.parent_path() / aside), "not a settings file\n");
     }
     RegistryFileStore reloaded(file_);
-    EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(4));
+    EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profile"), RegValue::dword(4));
 }
 
 TEST_F(RegistryFileStoreTest, FileThatCannotBeReadIsLeftAloneAndNeverReplaced) {
@@ -616,16 +594,16 @@ TEST_F(RegistryFileStoreTest, FileThatCannotBeReadIsLeftAloneAndNeverReplaced) {
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
 
-    EXPECT_FALSE(store.createKey(kMain));
-    EXPECT_FALSE(store.keyExists(kMain));
+    EXPECT_FALSE(store.createKey(kTamberRoot));
+    EXPECT_FALSE(store.keyExists(kTamberRoot));
     EXPECT_EQ(readBytes(file_ / "inside"), "kept");
     EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryFileStoreTest, UnwritableFolderFailsOnceAndKeepsTheChangesForTheNextSave) {
     RegistryFileStore store(file_);
-    ASSERT_TRUE(store.createKey(kMain));
-    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    ASSERT_TRUE(store.createKey(kTamberRoot));
+    ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(1)));
     const std::string before = fileText();
     const fs::path folder = file_.parent_path();
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
@@ -633,30 +611,30 @@ TEST_F(RegistryFileStoreTest, UnwritableFolderFailsOnceAndKeepsTheChangesForTheN
         PermissionsEnforced enforced;
         if (!enforced.effective()) GTEST_SKIP() << "file permissions cannot be enforced here";
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.setValue(kMain, u"profile", RegValue::dword(2)));
-        EXPECT_FALSE(store.setValue(kMain, u"profileAC", RegValue::dword(2)));
-        EXPECT_FALSE(store.createKey(kMain + u"\\Normal"));
+        EXPECT_FALSE(store.setValue(kTamberRoot, u"profile", RegValue::dword(2)));
+        EXPECT_FALSE(store.setValue(kTamberRoot, u"profileAC", RegValue::dword(2)));
+        EXPECT_FALSE(store.createKey(kTamberRoot + u"\\Normal"));
         const std::string message = testing::internal::GetCapturedStderr();
         // One report for the run of failures, naming the folder.
         EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
     // Kept in memory, not on disk.
-    EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(2));
-    EXPECT_EQ(store.queryValue(kMain, u"profileAC"), RegValue::dword(2));
-    EXPECT_TRUE(store.keyExists(kMain + u"\\Normal"));
+    EXPECT_EQ(store.queryValue(kTamberRoot, u"profile"), RegValue::dword(2));
+    EXPECT_EQ(store.queryValue(kTamberRoot, u"profileAC"), RegValue::dword(2));
+    EXPECT_TRUE(store.keyExists(kTamberRoot + u"\\Normal"));
     EXPECT_FALSE(store.saved());
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"registry.reg"});
 
     // The next save, even of a value already held, writes them all.
     fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
+    EXPECT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(2)));
     EXPECT_TRUE(store.saved());
     RegistryFileStore reloaded(file_);
-    EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(2));
-    EXPECT_EQ(reloaded.queryValue(kMain, u"profileAC"), RegValue::dword(2));
-    EXPECT_TRUE(reloaded.keyExists(kMain + u"\\Normal"));
+    EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profile"), RegValue::dword(2));
+    EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profileAC"), RegValue::dword(2));
+    EXPECT_TRUE(reloaded.keyExists(kTamberRoot + u"\\Normal"));
 }
 
 TEST_F(RegistryFileStoreTest, FolderThatCannotBeCreatedFails) {
@@ -664,7 +642,7 @@ TEST_F(RegistryFileStoreTest, FolderThatCannotBeCreatedFails) {
     RegistryFileStore store(file_);
     writeBytes(dir_ / "blocked", "a file, not a folder");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(store.createKey(kMain));
+    EXPECT_FALSE(store.createKey(kTamberRoot));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("blocked"), std::string::npos);
     EXPECT_FALSE(store.saved());
     EXPECT_FALSE(fs::exists(file_));
@@ -674,8 +652,8 @@ TEST_F(RegistryFileStoreTest, FolderThatCannotBeCreatedFails) {
 TEST_F(RegistryFileStoreTest, SaveFailingMidwayLeavesTheOldFileIntact) {
     // No retry while the limit holds: a write beyond it would raise SIGXFSZ.
     RegistryFileStore store(file_, {.write = {}, .firstRetry = std::chrono::hours(1)});
-    ASSERT_TRUE(store.createKey(kMain));
-    ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+    ASSERT_TRUE(store.createKey(kTamberRoot));
+    ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(1)));
     const std::string before = fileText();
 
     rlimit saved{};
@@ -685,16 +663,16 @@ TEST_F(RegistryFileStoreTest, SaveFailingMidwayLeavesTheOldFileIntact) {
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     testing::internal::CaptureStderr();
-    const bool stored = store.setValue(kMain, u"InstallStatus", RegValue::sz(std::u16string(400, u'x')));
+    const bool stored = store.setValue(kTamberRoot, u"InstallStatus", RegValue::sz(std::u16string(400, u'x')));
     testing::internal::GetCapturedStderr();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(stored);
-    EXPECT_TRUE(store.queryValue(kMain, u"InstallStatus")) << "kept for the next save";
+    EXPECT_TRUE(store.queryValue(kTamberRoot, u"InstallStatus")) << "kept for the next save";
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(namesIn(file_.parent_path()), std::set<std::string>{"registry.reg"});
-    EXPECT_FALSE(RegistryFileStore(file_).queryValue(kMain, u"InstallStatus"));
+    EXPECT_FALSE(RegistryFileStore(file_).queryValue(kTamberRoot, u"InstallStatus"));
 }
 
 // A disk that is full, then has room again: the writes fail while the flag is set.
@@ -742,30 +720,30 @@ TEST_F(RegistryFileStoreTest, AChangeMadeWhileTheDiskIsFullIsSavedWithTheRest) {
     {
         // The next save: retries far off, so only the change saves.
         RegistryFileStore store(file_, disk.options(std::chrono::hours(1)));
-        ASSERT_TRUE(store.createKey(kMain));
-        ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(1)));
+        ASSERT_TRUE(store.createKey(kTamberRoot));
+        ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(1)));
         disk.full = true;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.setValue(kMain, u"brightness", RegValue::dword(5)));
-        EXPECT_FALSE(store.applyChanges({{kMain + u"\\Normal", std::nullopt, {}},
-                                         {kMain + u"\\Normal", u"CPU", RegValue::dword(2)}}));
+        EXPECT_FALSE(store.setValue(kTamberRoot, u"brightness", RegValue::dword(5)));
+        EXPECT_FALSE(store.applyChanges({{kTamberRoot + u"\\Normal", std::nullopt, {}},
+                                         {kTamberRoot + u"\\Normal", u"CPU", RegValue::dword(2)}}));
         const std::string failed = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(store.queryValue(kMain, u"brightness"), RegValue::dword(5)) << "as the window shows it";
-        EXPECT_FALSE(RegistryFileStore(file_).queryValue(kMain, u"brightness"));
+        EXPECT_EQ(store.queryValue(kTamberRoot, u"brightness"), RegValue::dword(5)) << "as the window shows it";
+        EXPECT_FALSE(RegistryFileStore(file_).queryValue(kTamberRoot, u"brightness"));
         EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
         EXPECT_NE(failed.find("No space left on device"), std::string::npos) << failed;
 
         disk.full = false;
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(2)));
-        EXPECT_TRUE(store.setValue(kMain, u"profileAC", RegValue::dword(3)));
+        EXPECT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(2)));
+        EXPECT_TRUE(store.setValue(kTamberRoot, u"profileAC", RegValue::dword(3)));
         const std::string again = testing::internal::GetCapturedStderr();
         EXPECT_EQ(again, "nelvo: the settings are saved again in " + file_.string() + "\n");
         RegistryFileStore reloaded(file_);
-        EXPECT_EQ(reloaded.queryValue(kMain, u"brightness"), RegValue::dword(5));
-        EXPECT_EQ(reloaded.queryValue(kMain + u"\\Normal", u"CPU"), RegValue::dword(2));
-        EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(2));
-        EXPECT_EQ(reloaded.queryValue(kMain, u"profileAC"), RegValue::dword(3));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"brightness"), RegValue::dword(5));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot + u"\\Normal", u"CPU"), RegValue::dword(2));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profile"), RegValue::dword(2));
+        EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profileAC"), RegValue::dword(3));
     }
     const std::string log = readBytes(cwd / "tamber.log");
     EXPECT_NE(log.find("\tSettings saved again\r\n"), std::string::npos) << log;
@@ -777,24 +755,24 @@ TEST_F(RegistryFileStoreTest, AChangeMadeWhileTheDiskIsFullIsSavedWithTheRest) {
         disk.full = true;
         disk.attempts = 0;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.setValue(kMain, u"HDoff", RegValue::dword(600)));
+        EXPECT_FALSE(store.setValue(kTamberRoot, u"HDoff", RegValue::dword(600)));
         EXPECT_TRUE(eventually([&] { return disk.attempts >= 4; })) << "retried while the disk stays full";
         disk.full = false;
         EXPECT_TRUE(eventually([&] { return store.saved(); }));
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"HDoff"), RegValue::dword(600));
-        EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"brightness"), RegValue::dword(5));
+        EXPECT_EQ(RegistryFileStore(file_).queryValue(kTamberRoot, u"HDoff"), RegValue::dword(600));
+        EXPECT_EQ(RegistryFileStore(file_).queryValue(kTamberRoot, u"brightness"), RegValue::dword(5));
     }
     {
         // The end of the run: the store's last save.
         RegistryFileStore store(file_, disk.options(std::chrono::hours(1)));
         disk.full = true;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.setValue(kMain, u"sleeping", RegValue::dword(900)));
+        EXPECT_FALSE(store.setValue(kTamberRoot, u"sleeping", RegValue::dword(900)));
         disk.full = false;
     }
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"sleeping"), RegValue::dword(900));
+    EXPECT_EQ(RegistryFileStore(file_).queryValue(kTamberRoot, u"sleeping"), RegValue::dword(900));
 }
 
 TEST_F(RegistryFileStoreTest, ConcurrentWritersLeaveEveryValueInTheFile) {
@@ -876,12 +854,12 @@ TEST_F(RegistryFileStoreTest, SavesWriteThroughASymbolicLink) {
         fs::create_symlink(fs::relative(elsewhere, file_.parent_path()), file_);
         {
             RegistryFileStore store(file_);
-            ASSERT_TRUE(store.createKey(kMain));
-            ASSERT_TRUE(store.setValue(kMain, u"profile", RegValue::dword(3)));
+            ASSERT_TRUE(store.createKey(kTamberRoot));
+            ASSERT_TRUE(store.setValue(kTamberRoot, u"profile", RegValue::dword(3)));
         }
         EXPECT_TRUE(fs::is_symlink(file_));
         EXPECT_NE(readBytes(elsewhere).find("\"profile\"=dword:00000003"), std::string::npos);
-        EXPECT_EQ(RegistryFileStore(file_).queryValue(kMain, u"profile"), RegValue::dword(3));
+        EXPECT_EQ(RegistryFileStore(file_).queryValue(kTamberRoot, u"profile"), RegValue::dword(3));
     }
 }
 
@@ -905,20 +883,20 @@ TEST_F(RegistryFileStoreTest, TemporariesOfEndedProcessesAreRemovedAtStart) {
 TEST_F(RegistryFileStoreTest, ABatchIsOneSaveAndAllOrNothing) {
     RegistryFileStore store(file_);
     const std::vector<RegChange> changes = {
-        {kMain, std::nullopt, {}},
-        {kMain, u"profile", RegValue::dword(2)},
-        {kMain + u"\\Normal", std::nullopt, {}},
-        {kMain + u"\\Normal", u"CPU", RegValue::dword(4)},
+        {kTamberRoot, std::nullopt, {}},
+        {kTamberRoot, u"profile", RegValue::dword(2)},
+        {kTamberRoot + u"\\Normal", std::nullopt, {}},
+        {kTamberRoot + u"\\Normal", u"CPU", RegValue::dword(4)},
     };
     ASSERT_TRUE(store.applyChanges(changes));
     RegistryFileStore reloaded(file_);
-    EXPECT_EQ(reloaded.queryValue(kMain, u"profile"), RegValue::dword(2));
-    EXPECT_EQ(reloaded.queryValue(kMain + u"\\Normal", u"CPU"), RegValue::dword(4));
+    EXPECT_EQ(reloaded.queryValue(kTamberRoot, u"profile"), RegValue::dword(2));
+    EXPECT_EQ(reloaded.queryValue(kTamberRoot + u"\\Normal", u"CPU"), RegValue::dword(4));
 
     const std::string before = fileText();
-    EXPECT_FALSE(store.applyChanges({{kMain, u"profile", RegValue::dword(3)},
-                                     {kMain + u"\\Missing", u"CPU", RegValue::dword(1)}}));
-    EXPECT_EQ(store.queryValue(kMain, u"profile"), RegValue::dword(2)) << "none of a failed batch";
+    EXPECT_FALSE(store.applyChanges({{kTamberRoot, u"profile", RegValue::dword(3)},
+                                     {kTamberRoot + u"\\Missing", u"CPU", RegValue::dword(1)}}));
+    EXPECT_EQ(store.queryValue(kTamberRoot, u"profile"), RegValue::dword(2)) << "none of a failed batch";
     EXPECT_EQ(fileText(), before);
 }
 

@@ -28,7 +28,7 @@ protected:
         return c;
     }
     void ok(const std::string& line) {
-        CommandResult r = commands.run(line);
+        nelvo::CommandResult r = commands.run(line);
         EXPECT_FALSE(r.error) << line << ": " << r.error.value_or("");
     }
     BatteryStatus status() {

@@ -53,7 +53,7 @@ protected:
         addMonitorCommands(commands, processes, machine);
     }
     std::vector<std::string> ok(const std::string& line) {
-        CommandResult r = commands.run(line);
+        nelvo::CommandResult r = commands.run(line);
         EXPECT_FALSE(r.error) << line << ": " << r.error.value_or("");
         return r.lines;
     }

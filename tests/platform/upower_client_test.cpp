@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/dbus_fixture.h"
+#include "support/bus_names.h"
 
 namespace nelvo {
 namespace {
+using namespace test::bus;
 
-constexpr const char* kUPower = "org.freedesktop.UPower";
-constexpr const char* kPath = "/org/freedesktop/UPower";
 
 using UPowerClientTest = DbusFixture;
 
@@ -37,7 +37,7 @@ TEST_F(UPowerClientTest, ReadsThePowerSource) {
 // that runs it.
 TEST_F(UPowerClientTest, ChangesOfTheSourceAndOfBatteriesAreAnnounced) {
     startTemplate("upower", kUPower);
-    mockCall(kUPower, kPath, "org.freedesktop.DBus.Mock.AddDischargingBattery",
+    mockCall(kUPower, kUPowerPath, "org.freedesktop.DBus.Mock.AddDischargingBattery",
              {"BAT0", "Battery", "75.0", "3600"});
     UPowerClient upower(*system_);
     std::mutex mutex;
@@ -55,7 +55,7 @@ TEST_F(UPowerClientTest, ChangesOfTheSourceAndOfBatteriesAreAnnounced) {
     const std::string set = "org.freedesktop.DBus.Properties.Set";
     // Signals arrive in order: had the model name counted, the unplug would be the second.
     mockCall(kUPower, device, set, {"org.freedesktop.UPower.Device", "Model", "<'Other'>"});
-    mockCall(kUPower, kPath, set, {kUPower, "OnBattery", "<true>"});
+    mockCall(kUPower, kUPowerPath, set, {kUPower, "OnBattery", "<true>"});
     ASSERT_TRUE(test::eventually([&] { return count() >= 1; }));
     mockCall(kUPower, device, set, {"org.freedesktop.UPower.Device", "Percentage", "<74.0>"});
     ASSERT_TRUE(test::eventually([&] { return count() >= 2; }));

@@ -6,12 +6,15 @@
 #include <string>
 #include <utility>
 
+#include "support/picture_fixtures.h"
 #include "ui/blend_image.h"
 
 namespace nelvo {
 namespace {
 
-using Bgra = std::array<std::uint8_t, 4>;
+using test::Bgra;
+using test::pixelAt;
+using test::show;
 
 std::string pathName(BlendPath path) {
     switch (path) {
@@ -27,16 +30,6 @@ ImageRecord filledImage(int32_t width, int32_t height, Bgra pixel) {
     EXPECT_TRUE(createImage32(width, height, image));
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) std::memcpy(&image.pixels[i], pixel.data(), 4);
     return image;
-}
-
-Bgra pixelAt(const ImageRecord& image, int32_t x, int32_t y) {
-    Bgra p;
-    std::memcpy(p.data(), &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4], 4);
-    return p;
-}
-
-std::string show(Bgra p) {
-    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]);
 }
 
 // Pictures whose alpha comes in runs of clear, opaque and in-between pixels,

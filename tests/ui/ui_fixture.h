@@ -20,10 +20,9 @@
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/window_model.h"
+#include "support/key_text.h"
 
 namespace nelvo::test {
-
-inline std::u16string keyText(std::u16string_view key) { return std::u16string(key) + u" text"; }
 
 class UiFixture : public ::testing::Test {
 protected:
