@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 #include "ui/control_ids.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
-#include "ui/stretch_copy.h"
+#include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
 
 namespace nelvo {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 
 namespace nelvo {
 namespace {
