@@ -15,6 +15,7 @@
 #include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_power_status.h"
 #include "platform/ports/input_idle.h"
+#include "support/fake_input_idle.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 constexpr const char* kHadess = "net.hadess.PowerProfiles";
 constexpr const char* kHadessPath = "/net/hadess/PowerProfiles";
-
-class NoInput : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return 0; }
-};
 
 class HostPowerProfiles : public DbusFixture {
 protected:
@@ -68,7 +64,7 @@ protected:
 
     test::TempFolder sys_{"profiles-sys"};
     SteadyClock clock_;
-    NoInput input_;
+    test::FakeInputIdle input_;
     SysfsBacklight backlight_{sys_.path() / "backlight"};
     SysfsPowerStatus status_{sys_.path() / "power_supply"};
     std::unique_ptr<PowerProfilesClient> profiles_;
