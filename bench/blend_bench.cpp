@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 
 namespace {
 

@@ -58,7 +58,7 @@ void BM_ParseSettingsFile(benchmark::State& state) {
     const std::string bytes = settingsFile(state.range(0), state.range(1));
     std::size_t kept = 0;
     for (auto _ : state) {
-        const auto parsed = nelvo::RegistryFileStore::parseFile(bytes);
+        const auto parsed = nelvo::registry_file::parse(bytes);
         kept = 0;
         for (const auto& key : parsed.keys) kept += key.values.size();
         benchmark::DoNotOptimize(kept);

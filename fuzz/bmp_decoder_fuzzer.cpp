@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ui/bmp_decoder.h"
+#include "ui/image/bmp_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto image = nelvo::decodeBmp(std::span<const uint8_t>(data, size));

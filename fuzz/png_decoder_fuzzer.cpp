@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ui/png_decoder.h"
+#include "ui/image/png_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto image = nelvo::decodePng(std::span<const uint8_t>(data, size));

@@ -5,20 +5,20 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/linux/registry_file_store.h"
+#include "platform/linux/registry_file_format.h"
 
-using nelvo::RegistryFileStore;
+namespace registry_file = nelvo::registry_file;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const RegistryFileStore::ParsedFile parsed = RegistryFileStore::parseFile(bytes);
-    if (!parsed.readable) return 0;
-    const std::string written = RegistryFileStore::formatFile(parsed.keys);
-    const RegistryFileStore::ParsedFile again = RegistryFileStore::parseFile(written);
-    if (!again.readable || again.droppedLines != 0) __builtin_trap();
+    const registry_file::Parsed parsed = registry_file::parse(bytes);
+    if (parsed.outcome != registry_file::Parsed::Outcome::Read) return 0;
+    const std::string written = registry_file::format(parsed.keys);
+    const registry_file::Parsed again = registry_file::parse(written);
+    if (again.outcome != registry_file::Parsed::Outcome::Read || !again.dropped.empty()) __builtin_trap();
     // Empty keys are not written; compare the keys that hold values.
-    auto withValues = [](const std::vector<RegistryFileStore::Key>& keys) {
-        std::vector<RegistryFileStore::Key> kept;
+    auto withValues = [](const std::vector<registry_file::Key>& keys) {
+        std::vector<registry_file::Key> kept;
         for (const auto& key : keys)
             if (!key.values.empty()) kept.push_back(key);
         return kept;

@@ -33,38 +33,38 @@ bool CTamberApp::AcquireInstance(SingleInstance* guard) {
 bool CTamberApp::InitInstance() {
     Platform& p = platform();
 
-    // 1. One running copy (taken already when the program took it before
+    // Step 1: one running copy (taken already when the program took it before
     // anything else).
     if (!AcquireInstance(p.singleInstance)) return false;
 
-    // 2. The plug-in for this system version.
+    // Step 2: load the plug-in for this system version.
     OsVersion version = p.systemInfo ? p.systemInfo->version() : OsVersion{};
     IsWindows62 = 0;
     bool loaded = loadPowerPlugin(powerPluginPath(version.major));
     if (version.major >= 6 && version.minor == 2) IsWindows62 = 1;
 
-    // 3.
+    // Step 3: log the system's major version.
     WriteLog(u"ver.dwMajorVersion = %d", version.major);
 
-    // 4. Without the plug-in or with an entry point missing the program ends.
+    // Step 4: without the plug-in or with an entry point missing the program ends.
     if (!loaded) return false;
     if (bindPowerPlugin() > 0) return false;
 
-    // 5.
+    // Step 5: keep the system's minor version for the plug-in.
     globalState.windowsMinorVersion = static_cast<int32_t>(version.minor);
 
-    // 6-7. The toolkit needs no control-class registration or container setup.
+    // Steps 6-7: none here; the toolkit needs no control-class registration or container setup.
 
-    // 8. Control names must be known before the dialog attaches its controls.
+    // Step 8: load the control names; they must be known before the dialog attaches its controls.
     loadDefineTable();
 
-    // 9. The main dialog, created hidden.
+    // Step 9: create the main dialog, hidden.
     if (!p.window) return false;
     CTamberDlg dialog(*p.window);
     dialog.Create();
     p.window->show(false);
 
-    // 10. The message loop; then the dialog object goes.
+    // Step 10: run the message loop; then the dialog object goes.
     p.window->runMessageLoop();
     dialog.DestroyWindow();
     return false;

@@ -12,8 +12,10 @@
 #include "config/options_file.h"
 #include "config/series_script.h"
 #include "config/settings_store.h"
+#include "devices/device_appliers.h"
 #include "devices/device_commands.h"
 #include "devices/device_features.h"
+#include "devices/device_options_layout.h"
 #include "devices/device_switching.h"
 #include "hardware/battery_query.h"
 #include "hardware/power_plugin.h"
@@ -97,11 +99,11 @@ void CTamberDlg::Create() {
 bool CTamberDlg::OnInitDialog() {
     Platform& p = platform();
 
-    // 1. Controls: their pictures now; their captions need the language, so
+    // Step 1: attach the controls: their pictures now; their captions need the language, so
     // they are set once it is chosen (step 12).
     attachControls();
 
-    // 4. Without the hardware-access library the program ends here, and
+    // Step 4: open the hardware-access library; without it the program ends here, and
     // nothing of start-up needs taking down.
     VeskWMI* wmi = nullptr;
     if (InitVeskIO(&wmi) != 0) {
@@ -110,69 +112,70 @@ bool CTamberDlg::OnInitDialog() {
     }
     started_ = true;
 
-    // 5-7.
+    // Steps 5-7: look up the processor-time query, create the pending-change
+    // lock and the event queue.
     lookUpProcessorTimeQuery();
     createPendingLock();
     createEventQueue();
 
-    // 8. The machine's series decides the edition and the option files.
+    // Step 8: read the machine's series; it decides the edition and the option files.
     globalState.SeriesNumber = wmi->GetLong32(kSeriesRequest, 0);
     globalState.SimpleSeries = globalState.SeriesNumber <= 9 ? 1 : 0;
     buildOptionsFileNames();
 
-    // 9-11. The series script.
+    // Steps 9-11: load the script functions and run the series script.
     LoadScriptFunctions();
     runSeriesScript();
     WriteLog(u"Series %d", globalState.checkSeries);
 
-    // 12.
+    // Step 12: read the options, choose the language.
     readOptionsFile();
     ChooseLanguage();
     // The captions the controls take when attached are language texts: only
     // now can they be read.
     applyControlCaptions();
 
-    // 13.
+    // Step 13: a Brazilian Portuguese system gets the wider tray menu.
     bool portuguese = p.systemInfo && p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
     globalState.portuguese = portuguese ? 1 : 0;
     globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
 
-    // 14-15. The off-screen picture and the window take the background's size.
+    // Steps 14-15: the off-screen picture and the window take the background's size.
     createBackBuffer();
 
-    // 16.
+    // Step 16: note whether the program started on mains power.
     SystemPowerStatus status;
     if (p.powerStatus && p.powerStatus->read(status) && status.acLineStatus != 0) {
         globalState.mainsAtStart = 1;
     }
 
-    // 17-19.
+    // Steps 17-19: the tooltips, then the first-run settings.
     createTooltips();
     installWindowTooltips();
     FirstRunInit();
 
-    // 20.
+    // Step 20: note whether a 32-bit program runs on a 64-bit system.
     globalState.wow64 = (p.systemInfo && p.systemInfo->isWow64()) ? 1 : 0;
 
-    // 21. The driver device, when the script asked for it; start-up goes on without it.
+    // Step 21: open the driver device when the script asked for it; start-up goes on without it.
     if (globalState.veskMCsupport != 0) {
         DriverDevice = openDriverDevice();
         if (DriverDevice == kInvalidDriverHandle) WriteLog(u"driver_Unable to open the device.");
     }
 
-    // 22-25. Idle cut-off and DVD player state.
+    // Steps 22-25: the idle cut-off and the DVD player state.
     rememberInputCounters();
     detectDvdPlayer();
     startIdleTiming();
     clearPanelCutState();
     installPanelCutStep();
 
-    // 26-28. The start mode and the battery.
+    // Steps 26-28: choose the start mode, read the battery.
     int startMode = chooseStartMode();
     queryBattery();
     computeBatteryHealth();
 
-    // 29-32. The panel.
+    // Steps 29-32: lay out the panel for the start mode.
     enableSettingSliders(startMode != kDynamicSwitchingMode);
     markModeButtons(startMode);
     layoutSettingRows();
@@ -183,18 +186,19 @@ bool CTamberDlg::OnInitDialog() {
         loadModeCheckBoxes();
     }
 
-    // 33-34.
+    // Steps 33-34: the player list and the processor-load history.
     loadPlayerList();
     resetLoadHistory();
     sampleProcessorLoad();
 
-    // 35-38.
+    // Steps 35-38: the panel's buttons, the stored settings, the version and
+    // the commit buttons' captions.
     initPanelButtons();
     showStoredSettings(startMode);
     setVersionLabel();
     setCommitButtonCaptions();
 
-    // 39. Without a notification area the program still runs: the icon shows
+    // Step 39: add the tray icon. Without a notification area the program still runs: the icon shows
     // once a tray host starts, and nelvo-sim can open the window meanwhile.
     if (!addTrayIcon()) {
         WriteLog(u"No notification area: the tray icon waits for one");
@@ -203,28 +207,28 @@ bool CTamberDlg::OnInitDialog() {
                      "appears as soon as a tray starts. Nelvo keeps running.\n");
     }
 
-    // 40.
+    // Step 40: hand the panel's timeouts to the plug-in's power schemes.
     PowerPlugin& plugin = powerPlugin();
     if (!globalState.SimpleSeries) {
         PanelSeconds s = panelSeconds();
         plugin.RefreshPwrSchemes(s.disk, s.display, s.sleep, s.hibernate);
     }
 
-    // 41. Also decides the periodic regime.
+    // Step 41: refresh the status; this also decides the periodic regime.
     refreshStatus();
 
-    // 42-43.
+    // Steps 42-43: read the power schemes' state and set up the power policy.
     if (!globalState.SimpleSeries) {
         plugin.GetPwrSchemesStatus();
         plugin.SetupPowerPolicy();
     }
 
-    // 44-46.
+    // Steps 44-46: the mode list, the brightness range, the stored mode.
     fillModeList();
     setBrightnessRange();
     restoreStoredMode();
 
-    // 47. Timer 1 on mains power, the monitor thread on battery.
+    // Step 47: timer 1 on mains power, the monitor thread on battery.
     if (mainsTimerMode) {
         window_.setTimer(kMainsTimerId, kMainsTimerIntervalMs);
     } else {
@@ -232,17 +236,17 @@ bool CTamberDlg::OnInitDialog() {
         WriteLog(u"monitor start");
     }
 
-    // 48. Clicks on the icon are taken from here on.
+    // Step 48: clicks on the icon are taken from here on.
     trayMenuOpen.store(0, std::memory_order_relaxed);
 
-    // 49.
+    // Step 49: let the plug-in enable hibernation.
     plugin.EnableHiber();
 
-    // 50. Hardware events arrive as HardwareEventMessage; the result is not examined.
+    // Step 50: hardware events arrive as HardwareEventMessage; the result is not examined.
     hardwareEvents_ = std::make_unique<VeskWMIEvent>();
     hardwareEvents_->Init(&window_, HardwareEventMessage);
 
-    // 51.
+    // Step 51: start-up is done.
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/unicode.h"
+
 namespace nelvo {
 
 FormatArg::FormatArg(const char16_t* text) noexcept
@@ -36,7 +38,7 @@ public:
 
     std::u16string take() {
         // A high surrogate whose partner was cut off would become U+FFFD later.
-        if (cut_ && !text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF) {
+        if (cut_ && !text_.empty() && isHighSurrogate(text_.back())) {
             text_.pop_back();
         }
         return std::move(text_);

@@ -3,6 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "base/unicode.h"
+
 namespace nelvo {
 
 std::filesystem::path dataPath(std::u16string_view name) {
@@ -12,9 +14,9 @@ std::filesystem::path dataPath(std::u16string_view name) {
     text.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char16_t c = name[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const bool low = c >= 0xDC00 && c <= 0xDFFF;
-        if (high && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+        const bool high = isHighSurrogate(c);
+        const bool low = isLowSurrogate(c);
+        if (high && i + 1 < name.size() && isLowSurrogate(name[i + 1])) {
             text += c;
             text += name[++i];
         } else if (high || low) {

@@ -4,6 +4,7 @@
 
 #include "base/case_fold.h"
 #include "base/file_io.h"
+#include "base/unicode.h"
 #include "base/wide_text.h"
 
 namespace nelvo {
@@ -67,7 +68,7 @@ std::u16string cutTo(std::u16string_view text, std::size_t maxChars) {
     if (text.size() <= maxChars) return std::u16string(text);
     std::size_t size = maxChars;
     // Half a surrogate pair is no character: leave the whole pair out.
-    if (size > 0 && text[size - 1] >= 0xD800 && text[size - 1] <= 0xDBFF) --size;
+    if (size > 0 && isHighSurrogate(text[size - 1])) --size;
     return std::u16string(text.substr(0, size));
 }
 
@@ -119,39 +120,8 @@ std::u16string ProfileFile::decode(std::size_t begin, std::size_t end) const {
         for (std::size_t i = begin; i < end; ++i) out += unit(i);
         return out;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + byteOffset(begin);
-    const auto* stop = reinterpret_cast<const unsigned char*>(bytes_.data()) + byteOffset(end);
-    while (p < stop) {
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++p;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t minimum = 0;
-        char32_t c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, minimum = 0x80, c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, minimum = 0x800, c = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, minimum = 0x10000, c = lead & 0x07;
-        }
-        bool valid = length != 0 && static_cast<std::size_t>(stop - p) >= length;
-        for (std::size_t i = 1; valid && i < length; ++i) {
-            valid = (p[i] & 0xC0) == 0x80;
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        valid = valid && c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        if (valid) {
-            appendUtf16(out, c);
-            p += length;
-        } else {
-            out += u'\uFFFD';  // one replacement per undecodable byte
-            ++p;
-        }
-    }
+    // One replacement per undecodable byte.
+    decodeUtf8(std::string_view(bytes_).substr(byteOffset(begin), end - begin), out, OnError::ReplaceEachByte);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "base/file_io.h"
 #include "base/global_state.h"
 #include "base/termination.h"
+#include "base/unicode.h"
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "config/data_path.h"
@@ -130,8 +131,6 @@ int LoadSeries(lua_State* state) {
     lua_pushnumber(state, static_cast<lua_Number>(globalState.SeriesNumber));
     return 1;
 }
-
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // Keeps at most 255 characters of the UTF-8 text, never half a surrogate pair.
 void storeVersionText(const char* text, std::size_t size) noexcept {

@@ -9,7 +9,7 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "ui/main_window_surface.h"
-#include "ui/png_encoder.h"
+#include "ui/image/png_encoder.h"
 
 namespace nelvo {
 

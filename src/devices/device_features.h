@@ -70,6 +70,3 @@ void resetDeviceFeatures();
 void loadScriptDeviceChoice(DeviceId id);
 
 }  // namespace nelvo
-
-#include "devices/device_appliers.h"
-#include "devices/device_options_layout.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 #include "ui/label_lines.h"
 #include "ui/window_fonts.h"
 

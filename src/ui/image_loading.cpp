@@ -10,8 +10,8 @@
 #include "base/wide_format.h"
 #include "base/write_log.h"
 #include "config/data_path.h"
-#include "ui/bmp_decoder.h"
-#include "ui/png_decoder.h"
+#include "ui/image/bmp_decoder.h"
+#include "ui/image/png_decoder.h"
 
 namespace nelvo {
 

@@ -1,6 +1,6 @@
 #include "ui/image_static_drawing.h"
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 
 namespace nelvo {
 

@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 #include "ui/control_ids.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
-#include "ui/stretch_copy.h"
+#include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
 
 namespace nelvo {
@@ -91,26 +91,26 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     PaintOutcome outcome;
     Painter paint(controls, pictures, canvas, backBuffer);
 
-    // 1. The background, copied as it is.
+    // Step 1: the background, copied as it is.
     stretchCopy(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
     canvas.begin({backBuffer.pixels.empty() ? nullptr : backBuffer.pixels.data(), backBuffer.width,
                   backBuffer.height, static_cast<int>(imageStride(backBuffer.width, 32))});
 
-    // 2-3. Mode buttons, then help and close.
+    // Steps 2-3: mode buttons, then help and close.
     for (int id = kModeButtonFirst; id <= kModeButtonLast; ++id) paint.modeButton(id);
     paint.windowButton(kManualButton);
     paint.windowButton(kCloseButton);
 
-    // 4-5. The power source, with the frame this paint shows; then the next frame.
+    // Steps 4-5: the power source, with the frame this paint shows; then the next frame.
     outcome.powerSource = powerSourceLook(power, batteryFrame);
     paint.image(kPowerSourceIcon, outcome.powerSource.base);
     if (outcome.powerSource.frame >= 0) paint.image(kPowerSourceIcon, outcome.powerSource.frame);
     batteryFrame = (((batteryFrame + 1) % kBatteryFrames) + kBatteryFrames) % kBatteryFrames;
 
-    // 6. Row icons.
+    // Step 6: row icons.
     for (int id = kBrightnessIcon; id <= kBrightnessIcon + 5; ++id) paint.image(id, 0);
 
-    // 7-9. Battery figures (only with a battery), load, rows.
+    // Steps 7-9: battery figures (only with a battery), load, rows.
     if (!power.noBattery) {
         paint.label(kBatteryTimeLabel);
         paint.label(kBatteryPercentLabel);
@@ -121,15 +121,15 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     paint.label(kBatteryStatusCaption);
     for (int id : kRowLabels) paint.label(id);
 
-    // 10-11. Sliders, the version.
+    // Steps 10-11: sliders, the version.
     for (int id = kFirstSettingSlider; id <= kLastSettingSlider; ++id) paint.slider(id);
     paint.rightAlignedLabel(kVersionLabel);
 
-    // 12. The mains/battery switch with the mode picture in its text.
+    // Step 12: the mains/battery switch with the mode picture in its text.
     outcome.modeIconAt = paint.checkBoxWithPlaceholder(kAcDcSwitchCheckBox);
     if (outcome.modeIconAt) paint.modeIconAt(*outcome.modeIconAt);
 
-    // 13-14. Device boxes; Apply, Cancel, Default.
+    // Steps 13-14: device boxes; Apply, Cancel, Default.
     for (int id = kFirstDeviceCheckBox; id <= kLastDeviceCheckBox; ++id) paint.checkBox(id);
     paint.systemButton(kApplyButton);
     paint.systemButton(kCancelButton);

@@ -1,7 +1,7 @@
 #include "ui/slider_drawing.h"
 
 #include "ui/slider_thumb.h"
-#include "ui/stretch_copy.h"
+#include "ui/image/stretch_copy.h"
 
 namespace nelvo {
 

@@ -1,6 +1,6 @@
 #include "ui/system_button_drawing.h"
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 #include "ui/window_fonts.h"
 
 namespace nelvo {

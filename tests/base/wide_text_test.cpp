@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.h"
+
 namespace nelvo {
 
 TEST(WideText, RoundTripsEveryPlane) {
@@ -45,6 +47,34 @@ TEST(WideText, InvalidBytesBecomeReplacement) {
         {"largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     };
     for (const Case& c : cases) EXPECT_EQ(fromUtf8(c.in), c.out) << c.name;
+}
+
+// The three ways of meeting an ill-formed part differ only where a sequence
+// has a valid start: one replacement for the part, one per byte, or a stop.
+TEST(WideText, DecodeUtf8OnError) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::u16string replace, eachByte, rejectText;
+        std::optional<std::size_t> rejectAt;
+    };
+    const Case cases[] = {
+        {"valid", "a\xC3\xA9\xF0\x9F\x98\x80", u"a\u00e9\U0001F600", u"a\u00e9\U0001F600", u"a\u00e9\U0001F600",
+         std::nullopt},
+        {"cut 4-byte sequence", "x\xF0\x9F\x98z", u"x\uFFFDz", u"x\uFFFD\uFFFD\uFFFDz", u"x", 1},
+        {"cut at the end", "ok\xE4\xB8", u"ok\uFFFD", u"ok\uFFFD\uFFFD", u"ok", 2},
+        {"overlong", "\xE0\x80\xAFq", u"\uFFFD\uFFFD\uFFFDq", u"\uFFFD\uFFFD\uFFFDq", u"", 0},
+        {"after a good pair", "\xC3\xA9\xFF", u"\u00e9\uFFFD", u"\u00e9\uFFFD", u"\u00e9", 2},
+    };
+    for (const Case& c : cases) {
+        std::u16string replace, eachByte, reject = u">";
+        EXPECT_EQ(decodeUtf8(c.in, replace, OnError::Replace), std::nullopt) << c.name;
+        EXPECT_EQ(decodeUtf8(c.in, eachByte, OnError::ReplaceEachByte), std::nullopt) << c.name;
+        EXPECT_EQ(decodeUtf8(c.in, reject, OnError::Reject), c.rejectAt) << c.name;
+        EXPECT_EQ(replace, c.replace) << c.name;
+        EXPECT_EQ(eachByte, c.eachByte) << c.name;
+        EXPECT_EQ(reject, u">" + c.rejectText) << c.name << " (appends)";
+    }
 }
 
 }  // namespace nelvo

@@ -159,8 +159,8 @@ TEST_F(WriteLogTest, TwoThreadsAtTheCapRotateOnceAndLoseNoLine) {
     EXPECT_EQ(both.find(std::string(kLogRotateBytes - 4000, 'o')), 0u) << "the older file keeps the first lines";
 }
 
-// Mended: the log was opened blocking, so a FIFO in its place hung every
-// thread that logged until something read it.
+// A FIFO in the log's place is refused at once: no thread that logs waits
+// for a reader.
 TEST_F(WriteLogTest, AFifoInPlaceOfTheLogIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo("tamber.log", 0600), 0);
     WriteLog(u"no reader");

@@ -121,8 +121,8 @@ TEST(DefineTable, LoadsSettingDefineIniFromTheProgramFolder) {
     EXPECT_TRUE(defineTable().entries().empty());
 }
 
-// Mended: define.ini as a FIFO hung start-up, as a link to /dev/zero it
-// ended in bad_alloc. Only a regular file of a sensible size is read.
+// Only a regular file of a sensible size is read: define.ini as a FIFO or as
+// a link to /dev/zero gives an empty table at once.
 TEST(DefineTable, AFifoOrADeviceInPlaceOfTheFileGivesAnEmptyTable) {
     std::string pattern = (fs::temp_directory_path() / "nelvo-define-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -256,9 +256,8 @@ TEST_F(LanguageTextsTest, TheUsersLanguageIniWinsForTheKeysItHolds) {
     EXPECT_EQ(GetLanguageText(u"Show"), u"Mostrar");
 }
 
-// Mended: every lookup read and parsed the whole file again (a large file
-// kept the program busy while idle). The file is parsed once and read again
-// only when it changes; a file past the cap is no language file.
+// The file is parsed once and read again only when it changes; a file past
+// the cap is no language file.
 TEST_F(LanguageTextsTest, TheFileIsParsedOnceAndAgainOnlyWhenItChanges) {
     write("Language/Language.ini", kLanguageIni);
     write("Language/English.ini", "[dynamic]\r\nShow=Show\r\n");

@@ -336,9 +336,9 @@ TEST_F(SeriesScriptTest, RunawayLoopsEndAtTheInstructionLimit) {
     EXPECT_EQ(globalState.checkSeries, 2);
 }
 
-// Mended: a few instructions on huge strings (or loads of group files) are
-// slow while cheap in instructions, so the budget let such a run go on for
-// half an hour, with the window's thread deaf to SIGTERM meanwhile.
+// A few instructions on huge strings (or loads of group files) are slow while
+// cheap in instructions: such a run still ends at the time limit, and a
+// termination request ends it at once.
 TEST_F(SeriesScriptTest, SlowRunsEndAtTheTimeLimitAndATerminationEndsThemAtOnce) {
     write("Setting/g.lua", "Audio(1)");
     const char* slow[] = {

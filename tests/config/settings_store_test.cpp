@@ -287,8 +287,8 @@ TEST_F(SettingsStoreTest, WithoutStampAndOptionsTheFirstRunStoresNoneOnce) {
     EXPECT_EQ(ReadSetting(u"profile"), 3u);
 }
 
-// Mended: a stamp longer than 128 characters used to read back empty, so the
-// first run repeated at every start and overwrote the user's settings.
+// A stamp longer than 128 characters reads back whole, so the first run
+// happens once and later starts keep the user's settings.
 TEST_F(SettingsStoreTest, ALongStampReadsBackWholeSoTheFirstRunHappensOnce) {
     for (size_t length : {129u, 200u, 255u}) {
         registry_.clear();
@@ -307,8 +307,8 @@ TEST_F(SettingsStoreTest, ALongStampReadsBackWholeSoTheFirstRunHappensOnce) {
     }
 }
 
-// Mended: an empty options stamp equals the empty text of a missing stamp,
-// which used to skip the first run for good; a missing stamp now always differs.
+// An empty options stamp equals the empty text of a missing stamp; a missing
+// stamp still differs from it, so a fresh registry is filled.
 TEST_F(SettingsStoreTest, AnEmptyOptionsStampStillInitialisesAFreshRegistry) {
     writeSetting("options12.ini", "[OPTIONS]\r\nprofile=1\r\nInstallStatus=\r\n");
     startSeries(12);
@@ -379,9 +379,8 @@ TEST_F(SettingsStoreTest, DeviceStatesFollowTheScriptFlags) {
     }
 }
 
-// Mended: a first run that could not be saved left every mode reading -1, so
-// each mode applied zeros; the run now goes on with the filled values in
-// memory, says so once in the log, and the next start fills again.
+// A first run that cannot be saved goes on with the filled values in memory
+// (no mode reads -1), says so once in the log, and the next start fills again.
 TEST_F(SettingsStoreTest, AFirstRunThatCannotBeSavedRunsOnTheShippedDefaultsInMemory) {
     writeSetting("options12.ini", kOptions12);
     writeSetting("default12.ini", defaults12());
@@ -408,8 +407,8 @@ TEST_F(SettingsStoreTest, AFirstRunThatCannotBeSavedRunsOnTheShippedDefaultsInMe
     FirstRunInit();  // no store at all: nothing happens, nothing breaks
 }
 
-// Mended: the fill was ~95 saves with the stamp first, so a kill in between
-// left a stamped, incomplete store for good.
+// The fill is one save with the stamp in it: no kill can leave a stamped,
+// incomplete store.
 TEST_F(SettingsStoreTest, TheFirstRunIsOneSaveWithTheStampInIt) {
     writeSetting("options12.ini", kOptions12);
     writeSetting("default12.ini", defaults12());
@@ -451,8 +450,8 @@ TEST_F(SettingsStoreTest, ABatchIsOneSaveAndReadsItsOwnChanges) {
     EXPECT_EQ(ReadSetting(u"CPU", u"Normal"), 4u) << "kept in memory for this run";
 }
 
-// Mended: a store whose mode keys were lost kept its stamp, so nothing filled
-// them again and every save under them failed while the caller saw success.
+// A store whose mode keys were lost but whose stamp is equal gets the missing
+// values filled again, and the values it has are kept.
 TEST_F(SettingsStoreTest, AnEqualStampRepairsMissingValuesAndKeepsTheRest) {
     writeSetting("options12.ini", kOptions12);
     writeSetting("default12.ini", defaults12());

@@ -287,9 +287,9 @@ TEST_F(ControlServerTest, AnIdleClientDoesNotHoldUpOthers) {
     EXPECT_EQ(idle.reply().output, (Lines{"half", "a", "line"}));
 }
 
-// Mended: sixteen clients that connected and never sent locked everybody
-// else out for good. Once every place is taken, a newcomer takes the place of
-// the longest-silent client, after that one has been silent a while.
+// Clients that connect and never send do not lock everybody else out: once
+// every place is taken, a newcomer takes the place of the longest-silent
+// client, after that one has been silent a while.
 TEST_F(ControlServerTest, SilentClientsMakeRoomForANewOne) {
     ASSERT_TRUE(server_.start(path_));
     std::vector<std::unique_ptr<Client>> silent;

@@ -198,10 +198,9 @@ TEST_F(UiInputCommandsTest, HoverPressDragAndReleaseGoThroughTheWindowsMouse) {
     EXPECT_EQ(model().control(kSleepLabel).text, u"5hours text") << "the slider movement rules ran";
 }
 
-// Mended: ui hover and ui press took numbers only, where every other ui
-// command takes a control's name too; and ui slide put a position outside the
-// slider's range at its end, where a drag cannot go and other commands refuse
-// a value out of range.
+// ui hover and ui press take a control's name as every other ui command does;
+// ui slide refuses a position outside the slider's range, where a drag cannot
+// go, as other commands refuse a value out of range.
 TEST_F(UiInputCommandsTest, HoverAndPressTakeNamesAndSlidesStayOnTheTrack) {
     model().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
     model().update(&ControlTable::setSliderPos, kBrightnessSlider, 3);

@@ -195,8 +195,8 @@ TEST_F(ModeDeviceChecksTest, SimpleMachineIsLeftAlone) {
 
 class ShutdownRestoreTest : public DeviceFixture {};
 
-// Mended: only the features whose boxes were ticked at the exit came back, so
-// a box cleared without Apply left its device off for good.
+// Every feature switched off comes back at the exit, also one whose box was
+// cleared without Apply.
 TEST_F(ShutdownRestoreTest, FullSeriesRestoresWhatWasSwitchedOffWhateverTheBoxesShow) {
     support({DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02, DeviceId::LongBattery});
     setDeviceState(DeviceId::Audio, 1, false);
@@ -215,8 +215,8 @@ TEST_F(ShutdownRestoreTest, FullSeriesRestoresWhatWasSwitchedOffWhateverTheBoxes
     for (int box : {1036, 1038, 1043, 1044}) EXPECT_FALSE(windowModel().read(&ControlTable::checked, box)) << box;
 }
 
-// Mended: the simple mode left the panel off, and without FunctionEnable a
-// simple machine (which has no boxes) put nothing back at all.
+// A simple machine (which has no boxes) puts back everything switched off,
+// the panel included, whatever FunctionEnable says.
 TEST_F(ShutdownRestoreTest, SimpleMachinesRestoreEverythingSwitchedOffWhateverFunctionEnableSays) {
     for (int functionEnable : {1, 0}) {
         SCOPED_TRACE(functionEnable);

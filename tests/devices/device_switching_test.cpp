@@ -160,9 +160,8 @@ TEST_F(DeviceSwitchingTest, NegativeTaskWaitCountsAsNoWait) {
     EXPECT_EQ(hardware(), (std::vector<std::string>{"SetLong 2 0", ec(kLanReg, 0x82)}));
 }
 
-// Mended: the restore at exit waited TaskWaitSec per network step (30 s
-// options: about a minute), and a session manager killed the program first
-// with the devices still off. During the shutdown all waits share one budget.
+// During the shutdown all waits share one short budget, so the restore ends
+// before a session manager gives up on the program, even with 30 s options.
 TEST_F(DeviceSwitchingTest, ShutdownWaitsShareOneShortBudget) {
     support({DeviceId::LAN01});
     globalState.TaskWaitSec = 30000;

@@ -83,8 +83,8 @@ long lastWriteTo(const std::string& history, unsigned reg) {
     return last;
 }
 
-// Mended: a command queued while the shutdown ran was carried out after it
-// (even after the hardware library was released) and switched audio off again.
+// A command queued while the shutdown runs is not carried out after it: the
+// devices are put back once and stay so.
 TEST(ExitMatrix, EveryExitWithARacingClickPutsTheDevicesBackOnceAndExitsCleanly) {
     struct Case {
         const char* name;
@@ -156,9 +156,8 @@ long keptRegister(const std::string& state, unsigned reg) {
     return inRegisters ? 0 : -1;
 }
 
-// Mended: the exit put back only the devices whose boxes were ticked at that
-// moment, so a box cleared without Apply left its device off after the program
-// had ended. Audio is switched off by Apply, its box cleared without Apply,
+// The exit puts back every device that was switched off, whatever its box
+// shows. Audio is switched off by Apply, its box cleared without Apply,
 // and the program ended every way it can be: the kept registers show audio on.
 TEST(ExitMatrix, EveryExitPutsBackADeviceWhoseBoxWasClearedWithoutApply) {
     constexpr unsigned kFullAudioRegister = 1112;
@@ -209,8 +208,8 @@ TEST(ExitMatrix, EveryExitPutsBackADeviceWhoseBoxWasClearedWithoutApply) {
     }
 }
 
-// Mended: a resume handled after the end of the session had begun started a
-// monitor thread that nothing joined, and the program ended with SIGABRT.
+// A resume handled after the end of the session has begun starts no monitor
+// thread, and the program ends cleanly.
 TEST(ExitMatrix, AResumeBehindTheEndOfTheSessionStartsNothing) {
     ProgramRunner runner;
     const pid_t pid = runner.start();

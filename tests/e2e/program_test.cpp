@@ -55,8 +55,8 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSilently) {
     EXPECT_EQ(runner_.waitExit(pid_), 0);
 }
 
-// Mended: without a lock file there is no telling whether another copy runs;
-// the program used to end silently with 0 as if one did.
+// Without a lock file there is no telling whether another copy runs: the
+// program says why and ends with a failure.
 TEST_F(ProgramTest, ALockFileThatCannotBeCreatedIsReportedWithAFailure) {
     // Something in the lock file's place (as root, permissions would not stop it).
     const std::filesystem::path lock = runner_.configDir() / "nelvo" / "CTamberApp.lock";
@@ -74,10 +74,9 @@ std::string fileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Mended: the lock lived in the runtime folder, so once that folder was
-// emptied (a /tmp cleaner, the end of another login) a second copy made a new
-// lock and ran beside the first: both drove the machine, and the second took
-// over the control socket and the machine's kept state.
+// The lock does not live in the runtime folder: once that folder is emptied
+// (a /tmp cleaner, the end of another login) a second copy is still refused,
+// and the first keeps the control socket and the machine's kept state.
 TEST(SingleCopy, ASecondCopyIsRefusedAfterTheRuntimeFolderWasEmptied) {
     // The control socket, and the kept state beside it, in the program folder:
     // the first copy stays reachable once its runtime folder is gone.
@@ -118,8 +117,8 @@ TEST(SingleCopy, ASecondCopyIsRefusedAfterTheRuntimeFolderWasEmptied) {
     EXPECT_EQ(runner.waitExit(first), 0);
 }
 
-// Mended: a second copy opened the settings before it learnt that another
-// copy ran, and so repaired a damaged file: rewrote it and copied it aside.
+// A refused second copy does not open the settings, so it neither rewrites a
+// damaged file nor copies it aside.
 TEST_F(ProgramTest, ARefusedSecondCopyLeavesADamagedSettingsFileAlone) {
     startReady();
     const std::filesystem::path folder = runner_.configDir() / "nelvo";

@@ -23,15 +23,16 @@
 #include "platform/ports/battery_devices.h"
 #include "platform/qt/qt_canvas.h"
 #include "status/battery_status.h"
+#include "support/fake_battery_devices.h"
 #include "support/fake_platform.h"
 #include "ui/check_box_drawing.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_loading.h"
 #include "ui/label_drawing.h"
 #include "ui/main_window_surface.h"
-#include "ui/png_encoder.h"
+#include "ui/image/png_encoder.h"
 #include "ui/slider_drawing.h"
-#include "ui/stretch_copy.h"
+#include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
 #include "ui/window_pictures.h"
 #include "ui/window_visibility.h"
@@ -92,31 +93,6 @@ void expectGolden(const std::string& name, const Rgb& actual) {
     EXPECT_EQ(differing, 0u) << name << ": pixels differ from " << golden << "; got " << (kActualDir / (name + ".png"));
 }
 
-// One battery of 44000 mWh in the first slot.
-class OneBattery : public BatteryDevices {
-public:
-    std::optional<uint32_t> queryTag(unsigned device) override {
-        if (!present) return device == 0 ? std::optional<uint32_t>(0) : std::nullopt;
-        return device == 0 ? std::optional<uint32_t>(1) : std::nullopt;
-    }
-    bool queryInformation(unsigned, uint32_t tag, BatteryInformation& out) override {
-        if (tag != 1) return false;
-        out.capabilities = BatteryInformation::kSystemBattery;
-        out.chemistry = {'L', 'I', 'O', 'N'};
-        out.designedCapacity = 48000;
-        out.fullChargedCapacity = 44000;
-        return true;
-    }
-    bool queryStatus(unsigned, uint32_t tag, BatteryStatus& out) override {
-        if (tag != 1) return false;
-        out.powerState = BatteryStatus::kPowerOnLine;
-        out.capacity = 35200;
-        return true;
-    }
-    bool queryText(unsigned, uint32_t, BatteryText, std::u16string&) override { return false; }
-    bool present = true;
-};
-
 // The machine a scenario starts: the shipped data and pictures beside the
 // program, a battery at 80 % on mains power, not charging.
 class WindowScenario {
@@ -124,6 +100,9 @@ public:
     WindowScenario() {
         for (const char* folder : {"Setting", "Language", "image", "img"})
             fs::copy(fs::path(NELVO_PROGRAM_DIR) / folder, fake.folder() / folder, fs::copy_options::recursive);
+        // One battery of 44000 mWh in the first slot, on mains power; its texts do not read.
+        battery.status = BatteryStatus{BatteryStatus::kPowerOnLine, 35200, 0, 0};
+        battery.textsWork = false;
         fake.platform.batteryDevices = &battery;
         fake.platform.canvas = &canvas;
         fake.powerStatus.status = {1, 1, 80, SystemPowerStatus::kUnknownLifeTime, SystemPowerStatus::kUnknownLifeTime};
@@ -160,7 +139,7 @@ public:
     }
 
     test::FakePlatform fake;
-    OneBattery battery;
+    test::FakeBatteryDevices battery;
     QtCanvas canvas;
 };
 

@@ -10,53 +10,11 @@
 #include "platform/ports/battery_devices.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/platform.h"
+#include "support/fake_battery_devices.h"
 #include "support/fake_platform.h"
 
 namespace nelvo {
 namespace {
-
-// A battery slot whose answers the test sets. The tag answers are taken in
-// turn (the last one repeats), so a battery can be taken out mid-query.
-// Every query is recorded with the device and tag it was asked under.
-class FakeBatteryDevices : public BatteryDevices {
-public:
-    std::optional<uint32_t> queryTag(unsigned device) override {
-        calls.push_back("tag " + std::to_string(device));
-        std::optional<uint32_t> tag = tags.front();
-        if (tags.size() > 1) tags.pop_front();
-        current = tag.value_or(0);
-        return tag;
-    }
-    bool queryInformation(unsigned device, uint32_t tag, BatteryInformation& out) override {
-        calls.push_back("information " + std::to_string(device) + " " + std::to_string(tag));
-        if (!informationWorks || tag != current) return false;
-        out = information;
-        return true;
-    }
-    bool queryStatus(unsigned device, uint32_t tag, BatteryStatus& out) override {
-        calls.push_back("status " + std::to_string(device) + " " + std::to_string(tag));
-        if (tag != current) return false;
-        out = status;
-        return true;
-    }
-    bool queryText(unsigned device, uint32_t tag, BatteryText which, std::u16string& out) override {
-        bool name = which == BatteryText::DeviceName;
-        calls.push_back(std::string(name ? "device name " : "manufacturer ") + std::to_string(device) + " " +
-                        std::to_string(tag));
-        if (tag != current) return false;
-        out = name ? deviceName : manufacturer;
-        return true;
-    }
-
-    std::deque<std::optional<uint32_t>> tags{7u};
-    uint32_t current = 0;
-    bool informationWorks = true;
-    BatteryInformation information{BatteryInformation::kSystemBattery, {'L', 'I', 'O', 'N'}, 48000, 44000};
-    BatteryStatus status{BatteryStatus::kDischarging, 35200, 11100, -9000};
-    std::u16string deviceName = u"DELL 4T7JN98";
-    std::u16string manufacturer = u"SMP";
-    std::vector<std::string> calls;
-};
 
 std::u16string text(const char16_t* zeroEnded) { return zeroEnded; }
 
@@ -88,7 +46,7 @@ protected:
         return r;
     }
 
-    FakeBatteryDevices devices_;
+    test::FakeBatteryDevices devices_;
     CallHistory trace_;
     test::FakeVesk vesk_{trace_};
     Platform fakes_;

@@ -14,6 +14,7 @@
 #include "base/wide_text.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/process_list.h"
+#include "support/fake_process_list.h"
 #include "support/temp_folder.h"
 #include "support/file_bytes.h"
 
@@ -27,31 +28,6 @@ using Names = std::vector<std::u16string>;
 
 // A list file as the installation ships it: the mark, then the entries.
 std::string listFile(std::u16string_view entries) { return utf16le(u"\uFEFF") + utf16le(entries); }
-
-// A process table whose entries may be unreadable (no name).
-class FakeProcessList : public ProcessList {
-public:
-    bool processIds(std::vector<uint32_t>& out) override {
-        out.clear();
-        if (failing) return false;
-        for (const auto& [id, name] : table) out.push_back(id);
-        return true;
-    }
-    std::optional<std::u16string> programName(uint32_t id) override {
-        ++examined;
-        auto it = table.find(id);
-        return it == table.end() ? std::nullopt : it->second;
-    }
-    void run(const Names& programs) {
-        table.clear();
-        uint32_t id = 4;
-        for (const auto& p : programs) table[id += 4] = p;
-    }
-
-    std::map<uint32_t, std::optional<std::u16string>> table;
-    bool failing = false;
-    int examined = 0;
-};
 
 class DvdDetectionTest : public ::testing::Test {
 protected:
@@ -88,7 +64,7 @@ protected:
     }
 
     test::TempFolder dir_{"dvd", test::TempFolder::Enter::Yes};
-    FakeProcessList processes_;
+    test::FakeProcessList processes_;
     Platform fakes_;
     Platform* previous_ = nullptr;
 };

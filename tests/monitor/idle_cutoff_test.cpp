@@ -19,6 +19,7 @@
 #include "platform/ports/display_power.h"
 #include "platform/ports/process_list.h"
 #include "support/fake_platform.h"
+#include "support/fake_process_list.h"
 
 namespace nelvo {
 namespace {
@@ -37,18 +38,6 @@ public:
 
 private:
     CallHistory& trace_;
-};
-
-// A process table holding the programs the test runs.
-class RunningPrograms : public ProcessList {
-public:
-    bool processIds(std::vector<uint32_t>& out) override {
-        out.clear();
-        for (uint32_t id = 0; id < programs.size(); ++id) out.push_back(id + 8);
-        return true;
-    }
-    std::optional<std::u16string> programName(uint32_t id) override { return programs.at(id - 8); }
-    std::vector<std::u16string> programs;
 };
 
 // A battery-powered series-12 machine whose driver gives the input counters,
@@ -112,9 +101,9 @@ protected:
         std::ofstream("MediaList.txt", std::ios::binary)
             << std::string("\xFF\xFEv\0l\0c\0.\0e\0x\0e\0,\0\r\0\n\0", 20);
         loadPlayerList();
-        processes_.programs = {u"bash", u"VLC.EXE"};
+        processes_.run({u"bash", u"VLC.EXE"});
     }
-    void stopPlayer() { processes_.programs = {u"bash"}; }
+    void stopPlayer() { processes_.run({u"bash"}); }
 
     int count(const std::string& line) const { return fakes_.count(line); }
     int logCount(const std::string& message) const {
@@ -127,7 +116,7 @@ protected:
 
     test::FakePlatform fakes_;
     TraceDisplayPower display_{fakes_.trace_};
-    RunningPrograms processes_;
+    test::FakeProcessList processes_;
 };
 
 // The wait starts at the 30-pass check that saw the input, so the panel goes

@@ -8,7 +8,7 @@
 namespace nelvo {
 namespace {
 
-// Mended: the simulated machine's histories grew without bound in a long run.
+// A history keeps only its latest calls, so a long run stays bounded.
 TEST(CallHistory, KeepsOnlyTheLatestCalls) {
     CallHistory history(3);
     for (int i = 1; i <= 5; ++i) history.record("call " + std::to_string(i));

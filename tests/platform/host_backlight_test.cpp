@@ -20,6 +20,7 @@
 #include "platform/linux/sysfs_power_status.h"
 #include "platform/linux/udev_monitor.h"
 #include "platform/ports/input_idle.h"
+#include "support/fake_input_idle.h"
 #include "support/temp_folder.h"
 #include "support/bus_names.h"
 
@@ -27,11 +28,6 @@ namespace nelvo {
 namespace {
 using namespace test::bus;
 
-
-class NoInput : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return 0; }
-};
 
 class HostBacklight : public DbusFixture {
 protected:
@@ -80,7 +76,7 @@ protected:
 
     test::TempFolder sys_{"backlight-sys"};
     SteadyClock clock_;
-    NoInput input_;
+    test::FakeInputIdle input_;
     SysfsBacklight backlight_{sys_.path() / "backlight"};
     SysfsPowerStatus status_{sys_.path() / "power_supply"};
     std::unique_ptr<LogindClient> logind_;

@@ -12,6 +12,7 @@
 
 #include "platform/linux/host_machine.h"
 #include "platform/linux/host_mapping.h"
+#include "support/fake_input_idle.h"
 #include "support/temp_folder.h"
 
 namespace nelvo {
@@ -43,16 +44,10 @@ public:
     bool profiles = true;
 };
 
-class FixedInput : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return tick; }
-    uint32_t tick = 1000;
-};
-
 class HostMachineTest : public ::testing::Test {
 protected:
     RecordingDevices devices;
-    FixedInput input;
+    test::FakeInputIdle input{1000};
     HostMachine machine{devices, input};
 };
 
@@ -127,7 +122,7 @@ TEST_F(HostMachineTest, InputCountersAreTheSessionsLastInput) {
     uint32_t first = 0, second = 0;
     ASSERT_TRUE(machine.queryInputCounters(handle, first, second));
     EXPECT_EQ(first, 1000u);
-    input.tick = 5000;
+    input.lastInput = 5000;
     ASSERT_TRUE(machine.queryInputCounters(handle, first, second));
     EXPECT_EQ(second, 5000u);
     EXPECT_FALSE(machine.queryInputCounters(handle + 1, first, second));

@@ -15,6 +15,7 @@
 #include "platform/linux/sysfs_backlight.h"
 #include "platform/linux/sysfs_power_status.h"
 #include "platform/ports/input_idle.h"
+#include "support/fake_input_idle.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
 #include "support/bus_names.h"
@@ -22,12 +23,6 @@
 namespace nelvo {
 namespace {
 using namespace test::bus;
-
-
-class NoInputEver : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return 0; }
-};
 
 class HostPowerProfiles : public DbusFixture {
 protected:
@@ -68,7 +63,7 @@ protected:
 
     test::TempFolder sys_{"profiles-sys"};
     SteadyClock clock_;
-    NoInputEver input_;
+    test::FakeInputIdle input_;
     SysfsBacklight backlight_{sys_.path() / "backlight"};
     SysfsPowerStatus status_{sys_.path() / "power_supply"};
     std::unique_ptr<PowerProfilesClient> profiles_;

@@ -24,6 +24,7 @@
 #include "platform/ports/input_idle.h"
 #include "platform/ports/window_messages.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/fake_input_idle.h"
 #include "support/program_runner.h"
 #include "support/temp_folder.h"
 #include "support/bus_names.h"
@@ -42,12 +43,6 @@ constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 int logindCalls(test::PrivateDbus& bus, const std::string& method) {
     return test::countOf(bus.callLog("logind"), " " + method + "\n") + test::countOf(bus.callLog("logind"), " " + method + " ");
 }
-
-class SettableInput : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return tick.load(); }
-    std::atomic<uint32_t> tick{0};
-};
 
 class HostIdleSleep : public DbusFixture {
 protected:
@@ -80,7 +75,7 @@ protected:
 
     test::TempFolder sys_{"idle-sys"};
     SteadyClock clock_;
-    SettableInput input_;
+    test::FakeInputIdle input_;
     SysfsBacklight backlight_{sys_.path() / "backlight"};
     SysfsPowerStatus status_{sys_.path() / "power_supply"};
     std::unique_ptr<LogindClient> logind_;
@@ -89,20 +84,20 @@ protected:
 };
 
 TEST_F(HostIdleSleep, SuspendsOncePerIdleStretch) {
-    input_.tick = clock_.tickCount();
+    input_.lastInput = clock_.tickCount();
     power_->setIdleSleep(1, 0);
     ASSERT_TRUE(reaches("Suspend", 1, std::chrono::seconds(4))) << bus_->callLog("logind");
     // Still idle (the mock did not really sleep): no second request.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(calls("Suspend"), 1);
     // A key press starts a new stretch.
-    input_.tick = clock_.tickCount();
+    input_.lastInput = clock_.tickCount();
     EXPECT_TRUE(reaches("Suspend", 2, std::chrono::seconds(4))) << bus_->callLog("logind");
     EXPECT_EQ(calls("Hibernate"), 0);
 }
 
 TEST_F(HostIdleSleep, HibernatesWhenItsTimeComesFirst) {
-    input_.tick = clock_.tickCount() - 5000;
+    input_.lastInput = clock_.tickCount() - 5000;
     power_->setIdleSleep(60, 2);
     EXPECT_TRUE(reaches("Hibernate", 1, std::chrono::seconds(3))) << bus_->callLog("logind");
     EXPECT_EQ(calls("Suspend"), 0);
@@ -111,7 +106,7 @@ TEST_F(HostIdleSleep, HibernatesWhenItsTimeComesFirst) {
 TEST_F(HostIdleSleep, ASleepInhibitorPutsItOffAndNoTimerDoesNothing) {
     mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Mock.AddProperty",
              {"org.freedesktop.login1.Manager", "BlockInhibited", "<'sleep'>"});
-    input_.tick = clock_.tickCount() - 5000;
+    input_.lastInput = clock_.tickCount() - 5000;
     power_->setIdleSleep(1, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(calls("Suspend"), 0) << bus_->callLog("logind");
@@ -119,22 +114,13 @@ TEST_F(HostIdleSleep, ASleepInhibitorPutsItOffAndNoTimerDoesNothing) {
     // The inhibitor gone, the next idle stretch sleeps; with the timers off nothing does.
     mockCall(kLogind, kLogindPath, "org.freedesktop.DBus.Properties.Set",
              {"org.freedesktop.login1.Manager", "BlockInhibited", "<''>"});
-    input_.tick = clock_.tickCount();
+    input_.lastInput = clock_.tickCount();
     EXPECT_TRUE(reaches("Suspend", 1, std::chrono::seconds(4))) << bus_->callLog("logind");
     power_->setIdleSleep(0, 0);
-    input_.tick = clock_.tickCount() - 5000;
+    input_.lastInput = clock_.tickCount() - 5000;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(calls("Suspend"), 1);
 }
-
-// An idle source read as the X adapter reads it: "now minus the server's idle
-// time" on every read, so the last input tick wobbles by a millisecond.
-class WobblyInput : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return last.load() + static_cast<uint32_t>(reads++ % 2); }
-    std::atomic<uint32_t> last{0};
-    std::atomic<int> reads{0};
-};
 
 // The timers on the virtual clock: a test moves time on and makes the
 // timers look, then counts what logind was asked.
@@ -154,7 +140,8 @@ protected:
         services.screenSaver = screenSaver_.get();
         devices_ = std::make_unique<LinuxHostDevices>(HostMapping{}, services, backlight_);
         power_ = std::make_unique<HostPower>(clock_, input_, *devices_, backlight_, status_, services, nullptr);
-        input_.last = clock_.tickCount();
+        input_.wobble = true;
+        input_.lastInput = clock_.tickCount();
         HostPowerEvents events;
         events.powerBroadcast = [this](uintptr_t event) {
             std::lock_guard lock(mutex_);
@@ -204,7 +191,8 @@ protected:
     static constexpr uint32_t kTimeoutSeconds = 60;
     test::TempFolder sys_{"idle-sys"};
     VirtualClock clock_{100000};
-    WobblyInput input_;
+    // Read as the X adapter reads it: the last input tick wobbles by a millisecond.
+    test::FakeInputIdle input_;
     SysfsBacklight backlight_{sys_.path() / "backlight"};
     SysfsPowerStatus status_{sys_.path() / "power_supply"};
     std::unique_ptr<DbusConnection> session_;
@@ -225,7 +213,7 @@ TEST_F(HostIdleStretch, AWobblingIdleSourceGetsOneSuspendPerStretch) {
     EXPECT_EQ(calls("Suspend"), 1) << bus_->callLog("logind");
 
     // A key press, then the full timeout: the next stretch's one request.
-    input_.last = clock_.tickCount();
+    input_.lastInput = clock_.tickCount();
     after(kTimeoutSeconds - 1);
     EXPECT_EQ(calls("Suspend"), 1);
     after(1);
@@ -264,7 +252,7 @@ TEST_F(HostIdleStretch, IdleAndSleepInhibitorsHoldSleepOffAndTheTimeoutRunsFromT
     int expected = 0;
     for (const Hold& hold : holds) {
         SCOPED_TRACE(hold.name);
-        input_.last = clock_.tickCount();
+        input_.lastInput = clock_.tickCount();
         hold.take();
         after(kTimeoutSeconds + 1);
         EXPECT_EQ(calls("Suspend"), expected) << bus_->callLog("logind");

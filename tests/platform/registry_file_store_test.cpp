@@ -362,8 +362,7 @@ TEST_F(RegistryFileStoreTest, UnparseableFilesAreMovedAsideUnchanged) {
     }
 }
 
-// Mended: one bad line used to move the whole file aside and reset every
-// setting. Now that line is dropped and named, every value that reads is
+// A line that cannot be read is dropped and named, every value that reads is
 // kept (in memory and in the rewritten file), and the original is copied aside.
 TEST_F(RegistryFileStoreTest, ALineThatCannotBeReadIsDroppedAndTheRestKept) {
     const std::string h = "Windows Registry Editor Version 5.00\n\n";
@@ -395,8 +394,7 @@ TEST_F(RegistryFileStoreTest, ALineThatCannotBeReadIsDroppedAndTheRestKept) {
         {"unknown type", "\"a\"=qword:1\n"},
         {"continued at the end", "\"a\"=hex:01,\\\n"},
         {"a key path over the cap", "[HKEY_CURRENT_USER\\" + std::string(1025, 'k') + "]\n\"a\"=dword:1\n"},
-        // Mended: one byte that is not UTF-8 used to move the whole file
-        // aside, so every setting was lost; now only its line goes.
+        // One byte that is not UTF-8 drops only its line.
         {"an invalid UTF-8 byte in a text", "\"a\"=\"x\xFFy\"\n"},
         {"an invalid UTF-8 byte in a name", "\"\xFF\"=dword:1\n"},
         {"an encoded surrogate", "\"a\"=\"\xED\xA0\x80\"\n"},
@@ -525,8 +523,8 @@ TEST_F(RegistryFileStoreTest, ValuesAndKeysBeyondTheCapsAreDroppedAndTheRestKept
     }
 }
 
-// Mended: SIGTERM waited for a long load to end. A termination request stops
-// the reading; the store then starts empty and never writes over the file.
+// A termination request stops the reading; the store then starts empty and
+// never writes over the file.
 TEST_F(RegistryFileStoreTest, ATerminationRequestStopsTheLoadAndLeavesTheFileAlone) {
     std::string bytes = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n";
     for (int i = 0; i < 9000; ++i) bytes += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
@@ -710,10 +708,9 @@ bool eventually(F condition) {
     return true;
 }
 
-// Mended: a change made while the disk was full was dropped from the store, so
-// the next save wrote a file without it (the window showed it) and nothing
-// ever saved it. Now it stays in the tree, and the next save, a retry or the
-// store's end writes the whole tree; the recovery is said once.
+// A change made while the disk is full stays in the tree, and the next save,
+// a retry or the store's end writes the whole tree with it; the recovery is
+// said once.
 TEST_F(RegistryFileStoreTest, AChangeMadeWhileTheDiskIsFullIsSavedWithTheRest) {
     test::TempFolder cwd("registry-log", test::TempFolder::Enter::Yes);  // the log goes here
     FullDisk disk;
@@ -839,9 +836,8 @@ TEST(RegistryFileStoreDefaultPath, FollowsXdgConfigHome) {
 namespace nelvo {
 namespace {
 
-// Mended: a settings file kept elsewhere and linked in (as profile files may
-// be) was replaced by a regular file, cutting the link; also one whose target
-// does not exist yet.
+// A settings file kept elsewhere and linked in (as profile files may be) is
+// saved through the link, which stays; also one whose target does not exist yet.
 TEST_F(RegistryFileStoreTest, SavesWriteThroughASymbolicLink) {
     for (bool targetExists : {true, false}) {
         SCOPED_TRACE(targetExists ? "existing target" : "target not made yet");
@@ -863,7 +859,7 @@ TEST_F(RegistryFileStoreTest, SavesWriteThroughASymbolicLink) {
     }
 }
 
-// Mended: each save killed midway left its temporary file for good.
+// The temporary files of saves killed midway are removed at the next start.
 TEST_F(RegistryFileStoreTest, TemporariesOfEndedProcessesAreRemovedAtStart) {
     fs::create_directories(file_.parent_path());
     const pid_t ended = ::fork();

@@ -15,34 +15,13 @@
 #include "platform/ports/battery_devices.h"
 #include "status/battery_status.h"
 #include "status/charging_estimate.h"
+#include "support/fake_battery_devices.h"
 #include "support/fake_platform.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
 
 namespace nelvo::test {
-
-// A battery slot that holds a battery or is empty.
-class SlotBatteryDevices : public BatteryDevices {
-public:
-    std::optional<uint32_t> queryTag(unsigned device) override {
-        if (device != 0) return std::nullopt;
-        return present ? 5u : 0u;
-    }
-    bool queryInformation(unsigned, uint32_t tag, BatteryInformation& out) override {
-        out = BatteryInformation{BatteryInformation::kSystemBattery, {'L', 'I', 'O', 'N'}, 4400, 4000};
-        return tag == 5;
-    }
-    bool queryStatus(unsigned, uint32_t tag, BatteryStatus& out) override {
-        out = BatteryStatus{};
-        return tag == 5;
-    }
-    bool queryText(unsigned, uint32_t tag, BatteryText, std::u16string& out) override {
-        out = u"BAT";
-        return tag == 5;
-    }
-    bool present = true;
-};
 
 class StatusFixture : public ::testing::Test {
 protected:
@@ -61,6 +40,11 @@ protected:
 
         EXPECT_TRUE(loadPowerPlugin(powerPluginPath(6)));
         EXPECT_EQ(bindPowerPlugin(), 0);
+        // A battery (4000 of 4400 mWh, no status figures, named BAT) or an empty slot.
+        battery.information.designedCapacity = 4400;
+        battery.information.fullChargedCapacity = 4000;
+        battery.status = BatteryStatus{};
+        battery.deviceName = battery.manufacturer = u"BAT";
         fp.platform.batteryDevices = &battery;
         // FakePlatform has reset the program's state.
         windowModel().update(&ControlTable::setSliderRange, kBrightnessSlider, 0, 7);
@@ -84,7 +68,7 @@ protected:
     }
 
     FakePlatform fp;
-    SlotBatteryDevices battery;
+    FakeBatteryDevices battery;
 };
 
 }  // namespace nelvo::test

@@ -27,6 +27,11 @@ class TrayTest : public ::testing::Test {
 protected:
     TrayTest() {
         writeLanguage("pwrSource=Source %s\n");
+        // A battery (4000 of 4400 mWh, no status figures, named BAT) or an empty slot.
+        battery.information.designedCapacity = 4400;
+        battery.information.fullChargedCapacity = 4000;
+        battery.status = BatteryStatus{};
+        battery.deviceName = battery.manufacturer = u"BAT";
         fp.platform.batteryDevices = &battery;
         fp.trace_.clear();
     }
@@ -73,7 +78,7 @@ protected:
     }
 
     FakePlatform fp;
-    SlotBatteryDevices battery;
+    FakeBatteryDevices battery;
 };
 
 // The three lines by power source: on battery the remaining time (0:0 while

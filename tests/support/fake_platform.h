@@ -25,6 +25,7 @@
 #include "platform/ports/window_host.h"
 #include "platform/sim/virtual_clock.h"
 #include "support/fake_debug_output.h"
+#include "support/fake_input_idle.h"
 #include "support/fake_power_status.h"
 #include "support/fake_window_host.h"
 #include "support/fake_about_box.h"
@@ -61,12 +62,6 @@ public:
 
 // The virtual clock, its sleeps instant: time moves on by each sleep.
 using FakeClock = VirtualClock;
-
-class FakeInputIdle : public InputIdle {
-public:
-    uint32_t lastInputTick() override { return lastInput; }
-    uint32_t lastInput = 1234;
-};
 
 class FakeVesk : public VeskBackend {
 public:
@@ -168,7 +163,7 @@ public:
     MemoryRegistry registry;
     FakeVesk vesk{trace_};
     DlLibraryLoader libraries;
-    FakeInputIdle inputIdle;
+    FakeInputIdle inputIdle{1234};
     FakeWindowHost window{trace_};
     FakeDebugOutput debugOutput;
     // The tray icon's calls also go to the trace ("tray add ...").

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 #include "ui/image_record.h"
 
 namespace nelvo::test {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "support/picture_fixtures.h"
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 
 namespace nelvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/image_files.h"
-#include "ui/bmp_decoder.h"
+#include "ui/image/bmp_decoder.h"
 
 namespace nelvo {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
 #include "ui/slider_thumb.h"
-#include "ui/stretch_copy.h"
+#include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
 
 namespace nelvo {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/image_files.h"
-#include "ui/png_decoder.h"
+#include "ui/image/png_decoder.h"
 
 namespace nelvo {
 namespace {

@@ -10,13 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/registry_file_format.h"
 #include "platform/ports/settings_registry.h"
 
 namespace nelvo {
 
 // The current user's registry tree kept in one text file in the format of
 // "Windows Registry Editor Version 5.00" exports, written as UTF-8 without a
-// byte-order mark (a UTF-16LE file with a byte-order mark is read as well).
+// byte-order mark (a UTF-16LE file with a byte-order mark is read as well);
+// registry_file_format.h reads and writes the format, this class the file.
 //
 // The file is read once, by the constructor, in time linear in its size. A
 // missing file is an empty tree. A file that is not a settings file at all
@@ -63,13 +65,11 @@ namespace nelvo {
 // One mutex guards everything, so one store can serve every thread.
 class RegistryFileStore final : public SettingsRegistry {
 public:
-    // Far above any real tree (Nelvo's own keys hold about 20 values, and there
-    // are six of them), low enough that a key or value lookup, a scan, stays
-    // in microseconds and a tree at the caps fits the largest file read.
-    static constexpr std::size_t kMaxValuesPerKey = 10000;
-    static constexpr std::size_t kMaxKeys = 10000;
-    // Characters of a key path below HKEY_CURRENT_USER (Nelvo's are under 50).
-    static constexpr std::size_t kMaxKeyPathChars = 1024;
+    static constexpr std::size_t kMaxValuesPerKey = registry_file::kMaxValuesPerKey;
+    static constexpr std::size_t kMaxKeys = registry_file::kMaxKeys;
+    static constexpr std::size_t kMaxKeyPathChars = registry_file::kMaxKeyPathChars;
+    using NamedValue = registry_file::NamedValue;
+    using Key = registry_file::Key;
 
     struct Options {
         // Replaces the file with the bytes; false with `why` on failure. The
@@ -103,35 +103,9 @@ public:
     // One save for the whole batch; the tree as before when any change or the save fails.
     bool applyChanges(const std::vector<RegChange>& changes) override;
 
-    struct NamedValue {
-        std::u16string name;
-        RegValue value;
-        bool operator==(const NamedValue&) const = default;
-    };
-    struct Key {
-        std::u16string path;  // as first created; empty for the root
-        std::vector<NamedValue> values;  // in the order they were first set
-        bool operator==(const Key&) const = default;
-    };
-
     // Whether every change is on disk (false after a failed save until a
     // save succeeds).
     bool saved();
-
-    // The file's bytes read as the store reads them: `readable` false when
-    // they are not a settings file at all (`why` says so); otherwise the keys
-    // of every line that reads and how many lines and values were dropped.
-    struct ParsedFile {
-        bool readable = false;
-        std::string why;
-        std::vector<Key> keys;  // keys[0] is the root
-        std::size_t droppedLines = 0;
-        std::size_t valuesOverCap = 0;  // in a full key, or in a key beyond kMaxKeys
-        std::size_t keysOverCap = 0;    // key lines beyond kMaxKeys
-    };
-    static ParsedFile parseFile(const std::string& bytes);
-    // The file the store writes for the keys.
-    static std::string formatFile(const std::vector<Key>& keys);
 
 private:
     void load();

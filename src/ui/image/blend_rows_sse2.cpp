@@ -6,7 +6,7 @@
 // 32 bits, (alpha + 1) >> 1 being an average with 0.
 #include <cstring>
 
-#include "ui/blend_rows.h"
+#include "ui/image/blend_rows.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

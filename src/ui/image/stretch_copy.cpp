@@ -1,4 +1,4 @@
-#include "ui/stretch_copy.h"
+#include "ui/image/stretch_copy.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/bmp_decoder.h"
+#include "ui/image/bmp_decoder.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "ui/blend_image.h"
+#include "ui/image/blend_image.h"
 
 #include <algorithm>
 
-#include "ui/blend_rows.h"
+#include "ui/image/blend_rows.h"
 
 namespace nelvo {
 

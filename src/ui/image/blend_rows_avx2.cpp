@@ -1,7 +1,7 @@
 // The blend rule on eight pixels at a time, chosen at run time on processors
 // with AVX2: the lane arithmetic of the SSE2 loop in 256-bit registers, with
 // a masked load and store for the end of a row.
-#include "ui/blend_rows.h"
+#include "ui/image/blend_rows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "ui/png_decoder.h"
+#include "ui/image/png_decoder.h"
 
 #include <png.h>
 
