@@ -218,6 +218,7 @@ def render(source, workdir):
             j += 1
         return block, j
 
+    heading_keep = None  # where the last heading's .ne is, in `out`
     while i < len(lines):
         line = lines[i]
         stripped = line.strip()
@@ -237,7 +238,10 @@ def render(source, workdir):
                 sections[1] = 0
             number = f"{sections[0]}." if level == 1 else f"{sections[0]}.{sections[1]}"
             plain = heading.group(2).strip()
-            out += [f".NH {level}", text_line(plain),
+            # A heading starts a page when fewer than a few lines of its
+            # text would follow it on this one.
+            heading_keep = len(out)
+            out += [".ne 8v", f".NH {level}", text_line(plain),
                     f".pdfbookmark {level} \"{bookmark_text(number + ' ' + plain)}\"", ".PP"]
             i += 1
             continue
@@ -253,6 +257,9 @@ def render(source, workdir):
                 h = w * height / width
                 if h > 6.0:
                     h, w = 6.0, 6.0 * width / height
+                # A picture right under its heading keeps the heading with it.
+                if heading_keep is not None and heading_keep == len(out) - 5:
+                    out[heading_keep] = f".ne {h:.2f}i+8v"
                 out += [".br", f".ne {h:.2f}i+3v", f".nr pic-w (i;{w:.3f})", f".nr pic-h (i;{h:.3f})",
                         "\\h'(\\n[.l]u-\\n[.i]u-\\n[pic-w]u)/2u'\\X'pdf: pdfpic "
                         f"{pdf} -L \\n[pic-w]z \\n[pic-h]z'",
