@@ -21,6 +21,7 @@ import argparse
 import re
 import shutil
 import struct
+import os
 import subprocess
 import sys
 import tempfile
@@ -217,6 +218,7 @@ def render(source, workdir):
             j += 1
         return block, j
 
+    heading_keep = None  # where the last heading's .ne is, in `out`
     while i < len(lines):
         line = lines[i]
         stripped = line.strip()
@@ -236,7 +238,10 @@ def render(source, workdir):
                 sections[1] = 0
             number = f"{sections[0]}." if level == 1 else f"{sections[0]}.{sections[1]}"
             plain = heading.group(2).strip()
-            out += [f".NH {level}", text_line(plain),
+            # A heading starts a page when fewer than a few lines of its
+            # text would follow it on this one.
+            heading_keep = len(out)
+            out += [".ne 8v", f".NH {level}", text_line(plain),
                     f".pdfbookmark {level} \"{bookmark_text(number + ' ' + plain)}\"", ".PP"]
             i += 1
             continue
@@ -252,6 +257,9 @@ def render(source, workdir):
                 h = w * height / width
                 if h > 6.0:
                     h, w = 6.0, 6.0 * width / height
+                # A picture right under its heading keeps the heading with it.
+                if heading_keep is not None and heading_keep == len(out) - 5:
+                    out[heading_keep] = f".ne {h:.2f}i+8v"
                 out += [".br", f".ne {h:.2f}i+3v", f".nr pic-w (i;{w:.3f})", f".nr pic-h (i;{h:.3f})",
                         "\\h'(\\n[.l]u-\\n[.i]u-\\n[pic-w]u)/2u'\\X'pdf: pdfpic "
                         f"{pdf} -L \\n[pic-w]z \\n[pic-h]z'",
@@ -308,6 +316,31 @@ def render(source, workdir):
     return "\n".join(out) + "\n"
 
 
+# The fonts the manual uses, and the URW files (fonts-urw-base35) that are
+# metrically the same, for gropdf to embed.
+URW_FONTS = Path("/usr/share/fonts/type1/urw-base35")
+EMBEDDED_FONTS = {
+    "Helvetica": "NimbusSans-Regular", "Helvetica-Bold": "NimbusSans-Bold",
+    "Helvetica-Oblique": "NimbusSans-Italic", "Helvetica-BoldOblique": "NimbusSans-BoldItalic",
+    "Courier": "NimbusMonoPS-Regular", "Courier-Bold": "NimbusMonoPS-Bold",
+    "Courier-Oblique": "NimbusMonoPS-Italic", "Courier-BoldOblique": "NimbusMonoPS-BoldItalic",
+    "Symbol": "StandardSymbolsPS", "ZapfDingbats": "D050000L",
+}
+
+
+def embed_fonts(workdir):
+    """Writes a gropdf download file naming the URW fonts under `workdir`/font;
+    False (the fonts are then only named, not embedded) when they are missing."""
+    files = {name: URW_FONTS / f"{urw}.t1" for name, urw in EMBEDDED_FONTS.items()}
+    if not all(f.is_file() for f in files.values()):
+        sys.stderr.write(f"render-manual: no URW fonts in {URW_FONTS}; the fonts are not embedded\n")
+        return False
+    folder = workdir / "font" / "devpdf"
+    folder.mkdir(parents=True)
+    (folder / "download").write_text("".join(f"\t{name}\t{path}\n" for name, path in files.items()))
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("source", type=Path)
@@ -323,9 +356,13 @@ def main():
         ms = render(args.source, workdir)
         if args.keep_ms:
             args.keep_ms.write_text(ms, encoding="utf-8")
-        result = subprocess.run(
-            [groff, "-Kutf8", "-t", "-ms", "-mpdfmark", "-Tpdf", "-dpaper=a4", "-P-pa4", "-ww"],
-            input=ms.encode("utf-8"), capture_output=True)
+        command = [groff, "-Kutf8", "-t", "-ms", "-mpdfmark", "-Tpdf", "-dpaper=a4", "-P-pa4", "-ww"]
+        env = dict(os.environ)
+        if embed_fonts(workdir):
+            # Every font in the file, so each viewer shows the manual alike.
+            command.append("-P-e")
+            env["GROFF_FONT_PATH"] = str(workdir / "font")
+        result = subprocess.run(command, input=ms.encode("utf-8"), capture_output=True, env=env)
         if result.returncode != 0 or not result.stdout.startswith(b"%PDF"):
             sys.stderr.write(result.stderr.decode("utf-8", "replace"))
             sys.exit(f"render-manual: groff failed on {args.source}")

@@ -1,5 +1,6 @@
 // Nelvo: the composition root. Chooses the platform adapters from machine.ini
-// beside the program, then runs the application object.
+// beside the program (and the files it lets override it), then runs the
+// application object.
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/desktop_mode_follow.h"
 #include "app/tamber_app.h"
@@ -102,8 +104,11 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder, error);
 
     // What is wrong with it is said once the log can say it (below).
+    // The program folder's machine.ini, then the files it names to override
+    // single keys (an installed copy: /etc/nelvo, then the user's own).
+    const std::vector<std::filesystem::path> machineFiles = machineConfigFiles(folder);
     std::ostringstream machineProblems;
-    MachineConfig config = loadMachineConfig(folder / "machine.ini", machineProblems);
+    MachineConfig config = loadMachineConfig(machineFiles, machineProblems);
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -159,7 +164,7 @@ int main(int argc, char** argv) {
             controlServer.start(controlSocketPath(config, folder));
         };
     } else {
-        host = makeHostBackend(p, clock, loadHostMapping(folder / "machine.ini", std::cerr));
+        host = makeHostBackend(p, clock, loadHostMapping(machineFiles, std::cerr));
         addHostCommands(controlServer.commands(), p);
         onAcquired = [&] {
             // What a run that ended without its exit left off comes back first.
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
     setMachineCpuLevelCount(config.cpuLevelCount);
     setPlatform(&p);
     // In the log and, through the debug output, on standard error.
+    WriteLog(u"machine.ini: %s", fromUtf8(describeMachineConfigFiles(machineFiles)));
     std::istringstream problems(machineProblems.str());
     for (std::string line; std::getline(problems, line);) WriteLog(u"machine.ini: %s", fromUtf8(line));
 

@@ -1,5 +1,5 @@
-// nelvo-sim: sends commands to a running Nelvo's simulated machine and prints
-// the answers. With arguments, they are one command; without, every line of
+// nelvo-sim (and nelvoctl, the same program under the installed name): sends
+// commands to a running Nelvo's control socket and prints the answers. With arguments, they are one command; without, every line of
 // standard input is one (blank lines and lines starting with '#' are skipped).
 // Output lines go to standard output, "error: ..." answers to standard error.
 // Exit status: 0 when every command answered "ok", 1 when one failed, 2 when
@@ -21,6 +21,9 @@
 #include "platform/sim/machine_config.h"
 
 namespace {
+
+// The name this client is built under, for its messages.
+constexpr const char* kName = NELVO_CONTROL_NAME;
 
 constexpr int kExitOk = 0;
 constexpr int kExitCommandFailed = 1;
@@ -88,13 +91,13 @@ private:
 // Sends one command and prints its reply. Returns the exit status it earns.
 int runCommand(Connection& connection, const std::string& command, const std::filesystem::path& path) {
     if (!connection.send(command)) {
-        std::cerr << "nelvo-sim: lost the connection to " << path.string() << "\n";
+        std::cerr << kName << ": lost the connection to " << path.string() << "\n";
         return kExitUnreachable;
     }
     while (true) {
         std::optional<std::string> line = connection.readLine();
         if (!line) {
-            std::cerr << "nelvo-sim: no answer from " << path.string() << " (is Nelvo still running?)\n";
+            std::cerr << kName << ": no answer from " << path.string() << " (is Nelvo still running?)\n";
             return kExitUnreachable;
         }
         if (*line == "ok") return kExitOk;
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
             std::string arg = argv[i];
             // A line break would smuggle a second command into the first.
             if (arg.find_first_of("\r\n") != std::string::npos) {
-                std::cerr << "nelvo-sim: an argument holds a line break\n";
+                std::cerr << kName << ": an argument holds a line break\n";
                 return kExitCommandFailed;
             }
             if (i > 1) command += ' ';
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
         ? nelvo::controlSocketPath(nelvo::MachineConfig{}, {})
         : nelvo::controlSocketPathFor(folder);
     if (path.empty()) {
-        std::cerr << "nelvo-sim: cannot find the control socket: no safe runtime folder\n";
+        std::cerr << kName << ": cannot find the control socket: no safe runtime folder\n";
         return kExitUnreachable;
     }
     Connection connection;
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
         // Without a running Nelvo, "reset" powers the machine on afresh by
         // removing what it kept.
         if (fromArguments && commands.front() == "reset") return resetOffline(folder);
-        std::cerr << "nelvo-sim: cannot connect to " << path.string() << ": " << why
+        std::cerr << kName << ": cannot connect to " << path.string() << ": " << why
                   << "; is Nelvo running?\n";
         return kExitUnreachable;
     }

@@ -8,6 +8,8 @@
 
 #include "platform/sim/machine_config.h"
 #include "base/simple_ini.h"
+#include "platform/linux/host_mapping.h"
+#include "support/temp_folder.h"
 
 namespace nelvo {
 namespace {
@@ -171,6 +173,9 @@ TEST(SimMachineConfig, InstalledMachineIniParsesCleanly) {
     EXPECT_EQ(c.battery.ac, AcLine::Online);
     EXPECT_EQ(c.battery.percent, 80);
     EXPECT_TRUE(c.socket.empty());  // nelvo-sim and the tests rely on the default socket
+    // The development tree reads no file of the user's or the system's.
+    EXPECT_FALSE(c.readSystemFile);
+    EXPECT_FALSE(c.readUserFile);
     EXPECT_EQ(c.ecRegisters.at(1028), 4400u);
 }
 
@@ -189,6 +194,112 @@ TEST(SimMachineConfig, SocketPathComesFromTheConfigOrTheRuntimeFolder) {
               std::filesystem::path(dir) / "nelvo-sim.sock");
     if (saved) ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// An installation with a program folder, a system file and a user file.
+class LayeredMachineConfig : public ::testing::Test {
+protected:
+    test::TempFolder root{"layers"};
+    std::filesystem::path program = root / "opt";
+    std::filesystem::path system = root / "etc/machine.ini";
+    std::filesystem::path user = root / "home/machine.ini";
+
+    std::vector<std::filesystem::path> files() const { return machineConfigFiles(program, system, user); }
+};
+
+TEST_F(LayeredMachineConfig, OnlyTheProgramFoldersFileNamesWhatOverridesIt) {
+    struct Case {
+        const char* overrides;  // in the program folder's file
+        const char* userOverrides;  // in the user's file
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {"", "", {"opt"}},  // the development tree: its own file only
+        {"overrides=none", "overrides=system,user", {"opt"}},  // a later file cannot add itself
+        {"overrides=system,user", "", {"opt", "etc", "home"}},
+        {"overrides=user", "overrides=system", {"opt", "home"}},
+        {"OVERRIDES = System User", "", {"opt", "etc", "home"}},
+    };
+    for (const Case& c : cases) {
+        root.write("opt/machine.ini", std::string("[platform]\n") + c.overrides + "\n");
+        root.write("home/machine.ini", std::string("[platform]\n") + c.userOverrides + "\n");
+        std::vector<std::string> read;
+        for (const auto& file : files()) read.push_back(file.parent_path().filename().string());
+        EXPECT_EQ(read, c.read) << c.overrides;
+    }
+}
+
+TEST_F(LayeredMachineConfig, LaterFilesOverrideSingleKeys) {
+    root.write("opt/machine.ini",
+               "[platform]\nbackend=host\noverrides=system,user\nclock_rate=2\n"
+               "[battery]\npercent=40\n[ec]\n1026=4800\n1028=4400\n");
+    root.write("etc/machine.ini", "[platform]\nbackend=sim\nclock_rate=5\n[ec]\n1028=100\n");
+    root.write("home/machine.ini", "; the user's own\n[platform]\nclock_rate=60\n");
+    std::ostringstream report;
+    MachineConfig c = loadMachineConfig(files(), report);
+    EXPECT_TRUE(report.str().empty()) << report.str();
+    EXPECT_EQ(c.backend, Backend::Sim);           // the system file over the package's
+    EXPECT_DOUBLE_EQ(c.clockRate, 60.0);          // the user's over both
+    EXPECT_EQ(c.battery.percent, 40);             // set only by the first
+    EXPECT_EQ(c.ecRegisters.at(1026), 4800u);     // one register overridden, the other kept
+    EXPECT_EQ(c.ecRegisters.at(1028), 100u);
+}
+
+TEST_F(LayeredMachineConfig, AMissingLaterFileIsSilentAndABadOneChangesNothing) {
+    root.write("opt/machine.ini", "[platform]\nbackend=host\noverrides=system,user\n");
+    {
+        std::ostringstream report;
+        EXPECT_EQ(loadMachineConfig(files(), report).backend, Backend::Host);
+        EXPECT_EQ(report.str(), "");
+    }
+    // No text: none of its keys, even those before the NUL byte, apply.
+    root.write("etc/machine.ini", std::string("[platform]\nbackend=sim\n") + '\0');
+    std::filesystem::create_directories(user);  // a folder, not a file
+    std::ostringstream report;
+    MachineConfig c = loadMachineConfig(files(), report);
+    EXPECT_EQ(c.backend, Backend::Host);
+    EXPECT_EQ(report.str(), system.string() + ": not a text file (a NUL byte on line 3); its settings are ignored\n"
+                            "cannot read " + user.string() +
+                            ": it cannot be opened or is not a regular file; its settings are ignored\n");
+}
+
+TEST_F(LayeredMachineConfig, TheLogLineNamesTheFilesInOrder) {
+    root.write("opt/machine.ini", "[platform]\noverrides=system,user\n");
+    root.write("home/machine.ini", "");
+    EXPECT_EQ(describeMachineConfigFiles(files()),
+              "read in this order, later keys overriding earlier ones: " + (program / "machine.ini").string() +
+                  ", then " + system.string() + " (not there), then " + user.string());
+    EXPECT_EQ(describeMachineConfigFiles({program / "machine.ini"}), "read " + (program / "machine.ini").string());
+}
+
+TEST_F(LayeredMachineConfig, HostSwitchesAreLayeredToo) {
+    root.write("opt/machine.ini", "[host]\nnetwork=networkmanager\naudio=mute\n");
+    root.write("etc/machine.ini", "[host]\nnetwork=none\n");
+    root.write("home/machine.ini", "[host]\naudio=none\nnetwork=networkmanager\nlcd=bright\n");
+    std::ostringstream errors;
+    HostMapping m = loadHostMapping({program / "machine.ini", system, user}, errors);
+    EXPECT_TRUE(m.networkManager);
+    EXPECT_FALSE(m.audioMute);
+    EXPECT_TRUE(m.lcdBacklight);
+    EXPECT_EQ(errors.str(), user.string() + " line 4: lcd is backlight or none, not 'bright'\n");
+}
+
+TEST(SimMachineConfig, ThePackageDefaultsRunOnThisComputerAndReadBothOverrides) {
+    // The build tree holds the program folder and the package files side by side.
+    std::ifstream in(NELVO_PROGRAM_DIR "/../packaging/machine.ini");
+    ASSERT_TRUE(in) << "the package's machine.ini was not generated";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ostringstream report;
+    MachineConfig c = parseMachineConfig(text.str(), report);
+    EXPECT_TRUE(report.str().empty()) << report.str();
+    EXPECT_EQ(c.backend, Backend::Host);
+    EXPECT_TRUE(c.readSystemFile);
+    EXPECT_TRUE(c.readUserFile);
+    // The simulated machine one line away keeps its description, with a
+    // driver device that is there without an empty file in the package.
+    EXPECT_EQ(c.ecRegisters.at(1028), 4400u);
+    EXPECT_EQ(c.driverDevice, "/dev/null");
 }
 
 TEST(SimMachineConfig, MissingFileGivesTheDefaults) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <iosfwd>
+#include <vector>
 
 namespace nelvo {
 
@@ -28,5 +29,7 @@ struct HostMapping {
 // Reads the [host] section of machine.ini. A missing file or key keeps the
 // default; a bad value keeps it too and is reported on `errors`.
 HostMapping loadHostMapping(const std::filesystem::path& machineIni, std::ostream& errors);
+// ... of each file in turn, a later file's key over an earlier one's.
+HostMapping loadHostMapping(const std::vector<std::filesystem::path>& machineInis, std::ostream& errors);
 
 }  // namespace nelvo

@@ -15,6 +15,7 @@
 
 #include "base/file_io.h"
 #include "base/runtime_dir.h"
+#include "base/user_folders.h"
 #include "base/simple_ini.h"
 
 namespace nelvo {
@@ -78,6 +79,8 @@ public:
                 else if (t == "sim") c_.tray = TrayChoice::Sim;
                 else if (t == "none") c_.tray = TrayChoice::None;
                 else return "tray must be auto, qt, sim or none";
+            } else if (k == "overrides") {
+                return overrides(v);
             }
         } else if (s == "machine") {
             if (k == "series") return number(v, c_.series);
@@ -147,6 +150,29 @@ private:
         return {};
     }
 
+    // "system,user", either alone, or "none"; commas or spaces between.
+    std::string overrides(const std::string& v) {
+        bool system = false;
+        bool user = false;
+        std::string word;
+        for (size_t i = 0; i <= v.size(); ++i) {
+            const char c = i < v.size() ? v[i] : ',';
+            if (c != ',' && c != ' ' && c != '\t') {
+                word += c;
+                continue;
+            }
+            const std::string w = lower(word);
+            word.clear();
+            if (w.empty() || w == "none") continue;
+            if (w == "system") system = true;
+            else if (w == "user") user = true;
+            else return "overrides must name system, user or none";
+        }
+        c_.readSystemFile = system;
+        c_.readUserFile = user;
+        return {};
+    }
+
     std::string flag(const std::string& v, bool& out) {
         auto value = parseBool(v);
         if (!value) return "must be 1 or 0 (yes/no, on/off)";
@@ -159,12 +185,16 @@ private:
 
 }  // namespace
 
-MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, std::string_view origin) {
-    MachineConfig config;
+namespace {
+
+// Applies `text` over `config`. False, with a report that ends in
+// `onNoText`, when it is no text (a NUL byte): nothing of it is applied.
+bool applyMachineConfig(MachineConfig& config, std::string_view text, std::ostream& report,
+                        std::string_view origin, std::string_view onNoText) {
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
         const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
-        report << origin << ": not a text file (a NUL byte on line " << line << "); using the default machine\n";
-        return config;
+        report << origin << ": not a text file (a NUL byte on line " << line << "); " << onNoText << "\n";
+        return false;
     }
     ConfigReader reader(config);
     std::vector<int> otherLines;
@@ -181,31 +211,107 @@ MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, st
                    << "=" << entry.value << ": " << why << "; using the default\n";
         }
     }
+    return true;
+}
+
+// Reads `file` whole; Missing without a report, another failure reported
+// with `onFailure` after the reason.
+bool readMachineFile(const std::filesystem::path& file, std::string& text, std::ostream& report,
+                     std::string_view onFailure) {
+    // A regular file of a sensible size only: a FIFO would hang the start.
+    constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
+    const FileReadStatus status = readWholeFile(file, text, kMaxMachineFileBytes);
+    if (status == FileReadStatus::Ok) return true;
+    if (status == FileReadStatus::Missing) return false;
+    const char* why = status == FileReadStatus::TooLarge ? "it is larger than 1 MB"
+                      : status == FileReadStatus::CannotOpen
+                          ? "it cannot be opened or is not a regular file"
+                          : "reading it failed";
+    report << "cannot read " << file.string() << ": " << why << "; " << onFailure << "\n";
+    return false;
+}
+
+constexpr std::string_view kUsingDefaultMachine = "using the default machine";
+
+}  // namespace
+
+MachineConfig parseMachineConfig(std::string_view text, std::ostream& report, std::string_view origin) {
+    MachineConfig config;
+    if (!applyMachineConfig(config, text, report, origin, kUsingDefaultMachine)) return MachineConfig{};
     return config;
 }
 
 MachineConfig loadMachineConfig(const std::filesystem::path& file, std::ostream& report) {
-    // A regular file of a sensible size only: a FIFO would hang the start.
-    constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
     std::string text;
-    const FileReadStatus status = readWholeFile(file, text, kMaxMachineFileBytes);
-    if (status == FileReadStatus::Missing) return MachineConfig{};
-    if (status != FileReadStatus::Ok) {
-        const char* why = status == FileReadStatus::TooLarge ? "it is larger than 1 MB"
-                          : status == FileReadStatus::CannotOpen
-                              ? "it cannot be opened or is not a regular file"
-                              : "reading it failed";
-        report << "cannot read " << file.string() << ": " << why << "; using the default machine\n";
-        return MachineConfig{};
-    }
+    if (!readMachineFile(file, text, report, kUsingDefaultMachine)) return MachineConfig{};
     return parseMachineConfig(text, report, file.string());
 }
+
+MachineConfig loadMachineConfig(const std::vector<std::filesystem::path>& files, std::ostream& report) {
+    if (files.empty()) return MachineConfig{};
+    MachineConfig config = loadMachineConfig(files.front(), report);
+    for (size_t i = 1; i < files.size(); ++i) {
+        std::string text;
+        if (!readMachineFile(files[i], text, report, "its settings are ignored")) continue;
+        // A file that is no text changes nothing: apply it to a copy first.
+        MachineConfig layered = config;
+        if (applyMachineConfig(layered, text, report, files[i].string(), "its settings are ignored"))
+            config = std::move(layered);
+    }
+    return config;
+}
+
+std::vector<std::filesystem::path> machineConfigFiles(const std::filesystem::path& programFolder,
+                                                      const std::filesystem::path& systemFile,
+                                                      const std::filesystem::path& userFile) {
+    std::vector<std::filesystem::path> files{programFolder / "machine.ini"};
+    // Only the program folder's own file says what overrides it; what it
+    // says wrongly is reported when the program reads the files.
+    std::ostringstream ignored;
+    const MachineConfig own = loadMachineConfig(files.front(), ignored);
+    if (own.readSystemFile && !systemFile.empty()) files.push_back(systemFile);
+    if (own.readUserFile && !userFile.empty()) files.push_back(userFile);
+    return files;
+}
+
+std::vector<std::filesystem::path> machineConfigFiles(const std::filesystem::path& programFolder) {
+    const std::filesystem::path user = userConfigFolder();
+    return machineConfigFiles(programFolder, "/etc/nelvo/machine.ini",
+                              user.empty() ? user : user / "machine.ini");
+}
+
+std::string describeMachineConfigFiles(const std::vector<std::filesystem::path>& files) {
+    std::string line = files.size() > 1 ? "read in this order, later keys overriding earlier ones: " : "read ";
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) line += ", then ";
+        line += files[i].string();
+        std::error_code error;
+        if (!std::filesystem::exists(files[i], error)) line += " (not there)";
+    }
+    return line;
+}
+
+namespace {
+
+void reportOnStandardError(const std::ostringstream& report) {
+    std::istringstream lines(report.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << "nelvo: " << line << "\n";
+}
+
+// The installation's configuration, its problems on standard error.
+MachineConfig loadInstallationConfig(const std::filesystem::path& programFolder) {
+    std::ostringstream report;
+    MachineConfig config = loadMachineConfig(machineConfigFiles(programFolder), report);
+    reportOnStandardError(report);
+    return config;
+}
+
+}  // namespace
 
 MachineConfig loadMachineConfig(const std::filesystem::path& file) {
     std::ostringstream report;
     MachineConfig config = loadMachineConfig(file, report);
-    std::istringstream lines(report.str());
-    for (std::string line; std::getline(lines, line);) std::cerr << "nelvo: " << line << "\n";
+    reportOnStandardError(report);
     return config;
 }
 
@@ -220,7 +326,7 @@ std::filesystem::path controlSocketPath(const MachineConfig& config,
 }
 
 std::filesystem::path controlSocketPathFor(const std::filesystem::path& programFolder) {
-    return controlSocketPath(loadMachineConfig(programFolder / "machine.ini"), programFolder);
+    return controlSocketPath(loadInstallationConfig(programFolder), programFolder);
 }
 
 std::filesystem::path machineStatePath(const MachineConfig& config, const std::filesystem::path& programFolder) {
@@ -229,7 +335,7 @@ std::filesystem::path machineStatePath(const MachineConfig& config, const std::f
 }
 
 std::filesystem::path machineStatePathFor(const std::filesystem::path& programFolder) {
-    return machineStatePath(loadMachineConfig(programFolder / "machine.ini"), programFolder);
+    return machineStatePath(loadInstallationConfig(programFolder), programFolder);
 }
 
 }  // namespace nelvo

@@ -4,7 +4,9 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace nelvo {
 
@@ -38,6 +40,12 @@ struct MachineConfig {
     double clockRate = 1.0;             // 1: real time; 60: a minute per second
     std::filesystem::path socket;       // empty: runtimeDir()/nelvo-sim.sock
     TrayChoice tray = TrayChoice::Auto;
+    // The files read after this one, each overriding single keys
+    // ("overrides=system,user"); only the program folder's machine.ini
+    // names them. The system file: /etc/nelvo/machine.ini; the user's:
+    // $XDG_CONFIG_HOME/nelvo/machine.ini.
+    bool readSystemFile = false;
+    bool readUserFile = false;
 
     // [machine]
     uint32_t series = 12;
@@ -72,14 +80,35 @@ MachineConfig parseMachineConfig(std::string_view text, std::ostream& report,
 MachineConfig loadMachineConfig(const std::filesystem::path& file, std::ostream& report);
 MachineConfig loadMachineConfig(const std::filesystem::path& file);  // reports on standard error
 
+// The machine.ini files of the installation in `programFolder`, in the order
+// they are read: the program folder's own, then those its "overrides" key
+// names, `systemFile` and `userFile` (left out when empty). Each later file
+// overrides single keys of the earlier ones.
+std::vector<std::filesystem::path> machineConfigFiles(const std::filesystem::path& programFolder,
+                                                      const std::filesystem::path& systemFile,
+                                                      const std::filesystem::path& userFile);
+// ... with /etc/nelvo/machine.ini and $XDG_CONFIG_HOME/nelvo/machine.ini.
+std::vector<std::filesystem::path> machineConfigFiles(const std::filesystem::path& programFolder);
+
+// Reads `files` in order, each over what the earlier ones set. The first
+// file is as loadMachineConfig above; a later file that is missing is
+// skipped without a report, one that cannot be read or is no text is
+// reported and skipped.
+MachineConfig loadMachineConfig(const std::vector<std::filesystem::path>& files, std::ostream& report);
+
+// One log line that names `files` in the order they are read, each marked
+// "(not there)" when it does not exist.
+std::string describeMachineConfigFiles(const std::vector<std::filesystem::path>& files);
+
 // The control socket: `socket` from the configuration (a relative path is
 // taken from `programFolder`), else runtimeDir()/nelvo-sim.sock; empty when
 // there is no safe runtime folder.
 std::filesystem::path controlSocketPath(const MachineConfig& config,
                                         const std::filesystem::path& programFolder);
 
-// The control socket of the installation in `programFolder`, found through the
-// machine.ini beside the program. The program and nelvo-sim both use this.
+// The control socket of the installation in `programFolder`, found through its
+// machine.ini files (machineConfigFiles). The program, nelvo-sim and nelvoctl
+// all use this.
 std::filesystem::path controlSocketPathFor(const std::filesystem::path& programFolder);
 
 // Where the simulated machine keeps its embedded-controller registers and
