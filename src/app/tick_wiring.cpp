@@ -6,6 +6,7 @@
 #include "devices/device_switching.h"
 #include "modes/dynamic_switching.h"
 #include "modes/mode_selection.h"
+#include "modes/profiles.h"
 #include "modes/slider_lock.h"
 #include "monitor/dvd_detection.h"
 #include "monitor/idle_cutoff.h"
@@ -26,7 +27,7 @@ void installTickServices() {
 
     s.applyDeviceStatesForResume = [] {
         if (globalState.SimpleSeries) applyStoredDeviceStates(true);
-        else applyModeDeviceChecks(true);
+        else applyModeDeviceChecks(storedModeIndex(), true);
     };
     s.vidSupported = [] { return deviceSupported(DeviceId::VID); };
     s.setVidState = [](int state) { setDeviceState(DeviceId::VID, state, false); };

@@ -14,6 +14,7 @@
 #include "devices/device_appliers.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
+#include "devices/vid_engine_arming.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
 #include "modes/mode_change_lock.h"
@@ -21,7 +22,6 @@
 #include "modes/mode_table.h"
 #include "modes/profiles.h"
 #include "modes/slider_lock.h"
-#include "monitor/vid_engine.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/control_ids.h"
@@ -64,11 +64,11 @@ int32_t switchFromBox(DeviceId id) {
     if (id == DeviceId::VID) {
         // The engine sets the bit by load; Apply only arms it.
         if (off) {
-            vidEngineOn = 1;
+            armVidEngine(true);
             return 1;
         }
         setDeviceState(DeviceId::VID, 0, false);
-        if (enabled) vidEngineOn = 0;
+        if (enabled) armVidEngine(false);
         return 0;
     }
     setDeviceState(id, off ? 1 : 0, false);
@@ -204,10 +204,10 @@ void restoreDefaults() {
     }
 
     // Normal becomes current.
-    selectMode(1);
+    selectMode(kNormalModeIndex);
 
     // The devices and boxes of the stored mode.
-    if (!simple) applyModeDeviceChecks(false);
+    if (!simple) applyModeDeviceChecks(storedModeIndex(), false);
     else applyStoredDeviceStates(false);
 
     // One read of each register the features use.

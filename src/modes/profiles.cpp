@@ -46,6 +46,8 @@ const char16_t* activeProfileValue() {
     return onMainsPower() ? u"profileAC" : u"profileDC";
 }
 
+int storedModeIndex() { return storedMode(activeProfileValue()); }
+
 int chooseStartMode() {
     const bool mains = onMainsPower();
     if (globalState.SimpleSeries) return storedMode(u"profile");

@@ -45,7 +45,7 @@ struct TickServices {
     std::function<void()> detectDvdPlayer = [] {};
 
     // --- The status display. ---
-    // refreshStatus: the battery figures; sets or clears mainsTimerMode.
+    // refreshStatus: the battery figures; sets or clears the mains timer mode.
     std::function<void()> refreshStatus = [] {};
     // Whether the battery reports that it is charging (batteryCharging).
     std::function<bool()> batteryCharging = [] { return false; };

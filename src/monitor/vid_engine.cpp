@@ -2,9 +2,10 @@
 
 #include "base/global_state.h"
 #include "base/write_log.h"
+#include "config/mode_names.h"
 #include "config/settings_store.h"
+#include "devices/vid_engine_arming.h"
 #include "hardware/vesk_io.h"
-#include "modes/mode_table.h"
 #include "monitor/processor_load.h"
 #include "monitor/tick_services.h"
 
@@ -12,7 +13,6 @@ namespace nelvo {
 
 std::atomic<int32_t> vidSecondCounter{0};
 std::atomic<int32_t> vidLowCount{0};
-std::atomic<int32_t> vidEngineOn{0};
 
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
@@ -48,10 +48,10 @@ void checkVidEngine(bool forDynamic) {
     } else {
         if (!services.vidCheckBoxEnabled()) return;
         if (!storedModeWantsEngine(storedMode)) {
-            vidEngineOn.store(0, kRelaxed);
+            armVidEngine(false);
             return;
         }
-        vidEngineOn.store(1, kRelaxed);
+        armVidEngine(true);
     }
 
     uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
@@ -74,7 +74,7 @@ void checkVidEngine(bool forDynamic) {
 void resetVidEngine() {
     vidSecondCounter.store(0, kRelaxed);
     vidLowCount.store(0, kRelaxed);
-    vidEngineOn.store(0, kRelaxed);
+    armVidEngine(false);
 }
 
 }  // namespace nelvo

@@ -67,7 +67,6 @@ void resetProgramState() {
     // Status.
     resetBatteryStatus();
     resetChargingEstimate();
-    mainsTimerMode = 0;
     brightnessHoldOff = 0;
     resetTrayIcon();
     resetTrayMenus();
