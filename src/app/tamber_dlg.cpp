@@ -233,7 +233,7 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // 48. Clicks on the icon are taken from here on.
-    trayMenuOpen.store(0, std::memory_order_relaxed);
+    markTrayMenuClosed();
 
     // 49.
     plugin.EnableHiber();

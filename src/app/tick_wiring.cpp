@@ -33,8 +33,8 @@ void installTickServices() {
     s.setVidState = [](int state) { setDeviceState(DeviceId::VID, state, false); };
 
     s.idleStep = [] { idleStep(); };
-    s.panelCut = [] { return panelCut.load(std::memory_order_relaxed) != 0; };
-    s.clearPanelCut = [] { panelCut.store(0, std::memory_order_relaxed); };
+    s.panelCut = [] { return panelIsCut(); };
+    s.clearPanelCut = [] { forgetPanelCut(); };
     s.rememberInputCounters = [] { rememberInputCounters(); };
     // The tick itself reads the counters, logs and clears the idle state around this.
     s.panelOnForMains = [] { switchPanel(true); };

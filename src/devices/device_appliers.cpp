@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "config/data_path.h"
 #include "config/mode_names.h"
 #include "config/options_file.h"
@@ -17,8 +18,6 @@
 namespace nelvo {
 
 namespace {
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // A mode outside 0..4 is taken as Dynamic Switching, the mode
 // restoreStoredMode makes current for it, so the boxes show that mode's choices.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/command_handlers.h"
+#include "base/relaxed.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
@@ -12,10 +13,6 @@
 #include "ui/window_model.h"
 
 namespace nelvo {
-
-namespace {
-constexpr auto kRelaxed = std::memory_order_relaxed;
-}  // namespace
 
 void toggleDeviceFeature(int command) {
     const DeviceFeatureInfo* info = deviceFeatureByCommand(command);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "devices/panel_cut_arming.h"
 #include "hardware/vesk_io.h"
 #include "platform/ports/clock.h"
@@ -15,8 +16,6 @@
 namespace nelvo {
 
 namespace {
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Every device write sets this bit of the register.
 constexpr unsigned kWriteMarkBit = 0x80;

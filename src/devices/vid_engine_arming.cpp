@@ -2,14 +2,16 @@
 
 #include <atomic>
 
+#include "base/relaxed.h"
+
 namespace nelvo {
 
 namespace {
 std::atomic<bool> armed{false};
 }  // namespace
 
-void armVidEngine(bool on) { armed.store(on, std::memory_order_relaxed); }
+void armVidEngine(bool on) { armed.store(on, kRelaxed); }
 
-bool vidEngineArmed() { return armed.load(std::memory_order_relaxed); }
+bool vidEngineArmed() { return armed.load(kRelaxed); }
 
 }  // namespace nelvo

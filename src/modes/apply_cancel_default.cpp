@@ -132,7 +132,7 @@ void applyPanel() {
     windowModel().invalidate();
 
     // Keeps the status refresh from copying the hardware brightness back.
-    brightnessHoldOff = kBrightnessHoldOffCount;
+    holdOffBrightnessMirror();
 
     // The auto-switch box.
     const int32_t autoSwitch = windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox) ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "hardware/power_plugin.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_settings.h"
@@ -22,7 +23,6 @@ std::atomic<uint32_t> lowLoadCount{0};
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr int kPowerSaving = 0;
 constexpr int kNormal = 1;
 constexpr int kHighPerformance = 2;

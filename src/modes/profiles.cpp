@@ -75,8 +75,7 @@ void onPowerBroadcast(uintptr_t event) {
         // The monitor runs again (on mains power too, until its next status
         // pass); its sixth full pass re-applies the devices and the stored mode.
         startMonitor();
-        resumeCount.store(0, std::memory_order_relaxed);
-        resumePending.store(1, std::memory_order_relaxed);
+        requestResumeReapply();
         break;
     case kPowerStatusChange:
         onPowerStatusChange();

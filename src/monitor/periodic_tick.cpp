@@ -1,6 +1,7 @@
 #include "monitor/periodic_tick.h"
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/write_log.h"
 #include "config/mode_names.h"
 #include "devices/vid_engine_arming.h"
@@ -31,7 +32,6 @@ std::atomic<bool> mainsTimerModeFlag{false};
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 // Full passes after a resume before the re-apply (on the sixth).
 constexpr int32_t kResumePasses = 5;
 
@@ -153,6 +153,11 @@ void resetTickCounters() {
         counter->store(0, kRelaxed);
     }
     setMainsTimerMode(false);
+}
+
+void requestResumeReapply() {
+    resumeCount.store(0, kRelaxed);
+    resumePending.store(1, kRelaxed);
 }
 
 void setMainsTimerMode(bool on) { mainsTimerModeFlag.store(on, kRelaxed); }

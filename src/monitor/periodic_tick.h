@@ -18,6 +18,9 @@ extern std::atomic<int32_t> statusCounter;     // 0..9, full passes with the win
 // states and the stored mode are applied again on the sixth full pass.
 extern std::atomic<int32_t> resumePending;
 extern std::atomic<int32_t> resumeCount;
+// The power-event handler's resume: starts that count (resumePending 1,
+// resumeCount 0).
+void requestResumeReapply();
 
 // One tick. Timer id 1 (window timer 1 on mains power) only checks whether the
 // computer has gone over to battery power and then starts the monitor; any

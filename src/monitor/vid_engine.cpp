@@ -1,6 +1,7 @@
 #include "monitor/vid_engine.h"
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/write_log.h"
 #include "config/mode_names.h"
 #include "config/settings_store.h"
@@ -15,7 +16,6 @@ std::atomic<int32_t> vidSecondCounter{0};
 std::atomic<int32_t> vidLowCount{0};
 
 namespace {
-constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr uint32_t kVidBit = 0x01;
 constexpr int kVidOn = 0;
 constexpr int kVidOff = 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
@@ -26,7 +27,6 @@ std::atomic<int32_t> lifeMinutes{0};
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr uint8_t kLineOffline = 0;
 constexpr uint8_t kLineOnline = 1;
 

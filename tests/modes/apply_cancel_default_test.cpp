@@ -206,7 +206,7 @@ TEST_F(ApplyTest, AllBoxesUntickedSwitchesEveryDeviceOnAndStoresZeros) {
 
     EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
     EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kCancelButton));
-    EXPECT_EQ(brightnessHoldOff.load(), kBrightnessHoldOffCount);
+    EXPECT_EQ(brightnessHoldOffLeft(), kBrightnessHoldOffCount);
 }
 
 TEST_F(ApplyTest, TickedBoxesSwitchOffAndTheAutoSwitchCallsRegWriteProfie) {
@@ -316,7 +316,7 @@ TEST_F(ApplyTest, DoesNothingOnASimpleSeriesMachine) {
     EXPECT_EQ(root(u"ACDCswitch"), std::nullopt);
     EXPECT_EQ(modeValue(1, u"AudioChk"), std::nullopt);
     EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
-    EXPECT_EQ(brightnessHoldOff.load(), 0);
+    EXPECT_EQ(brightnessHoldOffLeft(), 0);
 }
 
 // ---------------------------------------------------------------- Cancel

@@ -67,7 +67,7 @@ void resetProgramState() {
     // Status.
     resetBatteryStatus();
     resetChargingEstimate();
-    brightnessHoldOff = 0;
+    holdOffBrightnessMirror(0);
     resetTrayIcon();
     resetTrayMenus();
     // User interface.
