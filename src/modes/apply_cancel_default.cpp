@@ -17,6 +17,7 @@
 #include "devices/vid_engine_arming.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
+#include "platform/ports/controller_registers.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_selection.h"
 #include "modes/mode_table.h"
@@ -218,11 +219,11 @@ void restoreDefaults() {
     const uint32_t lan = ReadECRegister(static_cast<unsigned>(g.LANport), 0);
 
     // The untimed boxes end unticked; their devices stay as step 6 left them.
-    clearUntimedBox(DeviceId::Audio, bitSet(audio, 0x04));
-    clearUntimedBox(DeviceId::VID, bitSet(vid, 0x01));
-    clearUntimedBox(DeviceId::LVDS03, bitSet(lvds, 0x08));
-    clearUntimedBox(DeviceId::LAN01, bitSet(lan, 0x02));
-    clearUntimedBox(DeviceId::LANall, bitSet(lan, 0x02));
+    clearUntimedBox(DeviceId::Audio, bitSet(audio, kAudioRegisterBit));
+    clearUntimedBox(DeviceId::VID, bitSet(vid, kVidRegisterBit));
+    clearUntimedBox(DeviceId::LVDS03, bitSet(lvds, kLvdsRegisterBit));
+    clearUntimedBox(DeviceId::LAN01, bitSet(lan, kLanRegisterBit));
+    clearUntimedBox(DeviceId::LANall, bitSet(lan, kLanRegisterBit));
 
     // The timed boxes take the defaults of mode t. A t that names no mode
     // names no section either, so its keys read 0.
@@ -238,10 +239,10 @@ void restoreDefaults() {
     const bool longBTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LongBattery));
     const bool lanTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LAN02));
     setTimedBox(DeviceId::LVDS10, lcdT,
-                lcdT ? (!lcdTicked || !bitSet(lvds, 0x10)) : (lcdTicked || bitSet(lvds, 0x10)));
+                lcdT ? (!lcdTicked || !bitSet(lvds, kLvdsTimerRegisterBit)) : (lcdTicked || bitSet(lvds, kLvdsTimerRegisterBit)));
     setTimedBox(DeviceId::LongBattery, longB,
-                longB ? (!longBTicked || !bitSet(lvds, 0x20)) : (longBTicked || !bitSet(lvds, 0x20)));
-    setTimedBox(DeviceId::LAN02, lanT, lanT ? (!lanTicked || bitSet(lan, 0x02)) : (lanTicked || bitSet(lan, 0x02)));
+                longB ? (!longBTicked || !bitSet(lvds, kLongBatteryRegisterBit)) : (longBTicked || !bitSet(lvds, kLongBatteryRegisterBit)));
+    setTimedBox(DeviceId::LAN02, lanT, lanT ? (!lanTicked || bitSet(lan, kLanRegisterBit)) : (lanTicked || bitSet(lan, kLanRegisterBit)));
 
     // Normal is the stored mode, Power Saving the battery one.
     WriteSetting(u"profile", nullptr, 1);

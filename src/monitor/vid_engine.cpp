@@ -9,6 +9,7 @@
 #include "hardware/vesk_io.h"
 #include "monitor/processor_load.h"
 #include "monitor/tick_services.h"
+#include "platform/ports/controller_registers.h"
 
 namespace nelvo {
 
@@ -16,12 +17,11 @@ std::atomic<int32_t> vidSecondCounter{0};
 std::atomic<int32_t> vidLowCount{0};
 
 namespace {
-constexpr uint32_t kVidBit = 0x01;
 constexpr int kVidOn = 0;
 constexpr int kVidOff = 1;
 
 bool vidBitSet() {
-    return (ReadECRegister(static_cast<unsigned>(globalState.VIDport), 0) & kVidBit) != 0;
+    return (ReadECRegister(static_cast<unsigned>(globalState.VIDport), 0) & kVidRegisterBit) != 0;
 }
 
 // "VIDchk" of the stored mode's subkey; a stored index outside the table reads nothing.

@@ -8,15 +8,12 @@
 #include "config/language_texts.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
+#include "platform/ports/controller_registers.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
-
-namespace {
-constexpr uint32_t kBrightnessLevelBits = 0x07;
-}  // namespace
 
 void mirrorBrightnessKey() {
     if (brightnessHoldOffLeft() != 0) return;
