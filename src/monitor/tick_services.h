@@ -49,7 +49,7 @@ struct TickServices {
     std::function<void()> refreshStatus = [] {};
     // Whether the battery reports that it is charging (batteryCharging).
     std::function<bool()> batteryCharging = [] { return false; };
-    // Counts brightnessHoldOff down by one when it is above 0.
+    // Counts the brightness hold-off down by one when it is above 0.
     std::function<void()> countDownBrightnessHoldOff = [] {};
 
     // --- The main window. ---
