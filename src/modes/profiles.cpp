@@ -29,7 +29,7 @@ int storedMode(const char16_t* valueName) {
 // its button would: Power Saving on battery, the stored mains mode on mains.
 void switchModeWithPowerSource() {
     if (!switchesModeWithPowerSource || globalState.SimpleSeries || acdcSwitchSetting != 1) return;
-    const int mode = onMainsPower() ? storedMode(u"profileAC") : 0;
+    const int mode = onMainsPower() ? storedMode(u"profileAC") : kPowerSavingModeIndex;
     if (mode != currentMode()) onModeButtonClicked(kModeButtonFirst + mode);
 }
 
@@ -52,7 +52,7 @@ int chooseStartMode() {
     const bool mains = onMainsPower();
     if (globalState.SimpleSeries) return storedMode(u"profile");
     acdcSwitchSetting = static_cast<int32_t>(ReadSetting(u"ACDCswitch"));
-    if (acdcSwitchSetting == 1) return mains ? storedMode(u"profileAC") : 0;
+    if (acdcSwitchSetting == 1) return mains ? storedMode(u"profileAC") : kPowerSavingModeIndex;
     return storedMode(u"profile");
 }
 
