@@ -115,7 +115,7 @@ void runFullPasses(benchmark::State& state, SimulatedMachine& sim) {
     }
     // Guard against a tick that fell back to the mains regime: the figures
     // would then measure the window-timer check instead.
-    if (mainsTimerMode.load() != 0) state.SkipWithError("the tick went over to mains power");
+    if (mainsTimerModeOn()) state.SkipWithError("the tick went over to mains power");
     state.SetItemsProcessed(state.iterations());
 }
 

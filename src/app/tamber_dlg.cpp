@@ -9,6 +9,7 @@
 #include "base/global_state.h"
 #include "base/write_log.h"
 #include "config/language_texts.h"
+#include "config/mode_names.h"
 #include "config/options_file.h"
 #include "config/series_script.h"
 #include "config/settings_store.h"
@@ -54,7 +55,6 @@ namespace {
 CTamberDlg* currentDialog = nullptr;
 constexpr uint16_t kLangPortugueseBrazil = 1046;
 constexpr int kTrayMenuExtraWidthPortuguese = 25;
-constexpr int kDynamicSwitchingMode = 4;
 }  // namespace
 
 CTamberDlg* mainDialog() { return currentDialog; }
@@ -62,7 +62,7 @@ CTamberDlg* mainDialog() { return currentDialog; }
 PowerSourceState currentPowerSource() {
     PowerSourceState power;
     power.noBattery = globalState.noBattery.load(std::memory_order_relaxed) != 0;
-    power.mainsTimerMode = mainsTimerMode.load(std::memory_order_relaxed) != 0;
+    power.mainsTimerMode = mainsTimerModeOn();
     power.batteryCharging = batteryCharging.load(std::memory_order_relaxed) != 0;
     power.chargeWordHigh = chargeWordHigh.load(std::memory_order_relaxed) != 0;
     return power;
@@ -176,14 +176,14 @@ bool CTamberDlg::OnInitDialog() {
     computeBatteryHealth();
 
     // Steps 29-32: lay out the panel for the start mode.
-    enableSettingSliders(startMode != kDynamicSwitchingMode);
+    enableSettingSliders(startMode != kDynamicSwitchingModeIndex);
     markModeButtons(startMode);
     layoutSettingRows();
     if (globalState.SimpleSeries) {
         applyStoredDeviceStates();
     } else {
         layoutDeviceCheckBoxes();
-        loadModeCheckBoxes();
+        loadModeCheckBoxes(storedModeIndex());
     }
 
     // Steps 33-34: the player list and the processor-load history.
@@ -229,7 +229,7 @@ bool CTamberDlg::OnInitDialog() {
     restoreStoredMode();
 
     // Step 47: timer 1 on mains power, the monitor thread on battery.
-    if (mainsTimerMode) {
+    if (mainsTimerModeOn()) {
         window_.setTimer(kMainsTimerId, kMainsTimerIntervalMs);
     } else {
         startMonitor();
@@ -237,7 +237,7 @@ bool CTamberDlg::OnInitDialog() {
     }
 
     // Step 48: clicks on the icon are taken from here on.
-    trayMenuOpen.store(0, std::memory_order_relaxed);
+    markTrayMenuClosed();
 
     // Step 49: let the plug-in enable hibernation.
     plugin.EnableHiber();
@@ -354,7 +354,7 @@ void CTamberDlg::OnTimer(uintptr_t timerId) {
     if (timerId != kMainsTimerId) return;
     periodicTick(kMainsTimerId);
     // On mains power no status pass runs; the tooltip keeps up here.
-    if (mainsTimerMode.load(std::memory_order_relaxed) != 0) onMainsTimerForTooltip();
+    if (mainsTimerModeOn()) onMainsTimerForTooltip();
 }
 
 void CTamberDlg::OnHardwareEvent(uintptr_t wParam) {

@@ -6,6 +6,7 @@
 #include "devices/device_switching.h"
 #include "modes/dynamic_switching.h"
 #include "modes/mode_selection.h"
+#include "modes/profiles.h"
 #include "modes/slider_lock.h"
 #include "monitor/dvd_detection.h"
 #include "monitor/idle_cutoff.h"
@@ -26,14 +27,14 @@ void installTickServices() {
 
     s.applyDeviceStatesForResume = [] {
         if (globalState.SimpleSeries) applyStoredDeviceStates(true);
-        else applyModeDeviceChecks(true);
+        else applyModeDeviceChecks(storedModeIndex(), true);
     };
     s.vidSupported = [] { return deviceSupported(DeviceId::VID); };
     s.setVidState = [](int state) { setDeviceState(DeviceId::VID, state, false); };
 
     s.idleStep = [] { idleStep(); };
-    s.panelCut = [] { return panelCut.load(std::memory_order_relaxed) != 0; };
-    s.clearPanelCut = [] { panelCut.store(0, std::memory_order_relaxed); };
+    s.panelCut = [] { return panelIsCut(); };
+    s.clearPanelCut = [] { forgetPanelCut(); };
     s.rememberInputCounters = [] { rememberInputCounters(); };
     // The tick itself reads the counters, logs and clears the idle state around this.
     s.panelOnForMains = [] { switchPanel(true); };

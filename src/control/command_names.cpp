@@ -5,20 +5,14 @@
 #include "devices/device_features.h"
 #include "modes/apply_cancel_default.h"
 #include "modes/mode_table.h"
+#include "ui/about_box.h"
 #include "ui/control_ids.h"
+#include "ui/tray_commands.h"
 #include "ui/window_visibility.h"
 
 namespace nelvo {
 
 namespace {
-
-// Tray commands the program's own headers do not name: Exit and About of the
-// two menus, and the full menu's five mode entries (32778 + mode).
-constexpr int kExitFullMenu = 32771;
-constexpr int kExitSimpleMenu = 32791;
-constexpr int kAboutFullMenu = 32785;
-constexpr int kAboutSimpleMenu = 32795;
-constexpr int kFirstModeCommand = 32778;
 
 std::vector<NamedNumber> buildTable() {
     std::vector<NamedNumber> t;
@@ -42,11 +36,12 @@ std::vector<NamedNumber> buildTable() {
     control("Cancel", kCancelButton);
     control("Default", kDefaultButton);
 
-    command("Exit", kExitFullMenu, kExitSimpleMenu);
+    auto number = [](uint32_t command) { return static_cast<int>(command); };
+    command("Exit", number(kTrayExitCommand), number(kSimpleExitCommand));
     command("Show", kShowCommand, 0);
-    for (int k = 0; k < kModeCount; ++k) command(toUtf8(modeTable[static_cast<size_t>(k)].name), kFirstModeCommand + k, 0);
+    for (int k = 0; k < kModeCount; ++k) command(toUtf8(modeTable[static_cast<size_t>(k)].name), number(kTrayFirstModeCommand) + k, 0);
     command("Default", kDefaultCommandFullMenu, kDefaultCommandSimpleMenu);
-    command("About", kAboutFullMenu, kAboutSimpleMenu);
+    command("About", kAboutCommandFullMenu, kAboutCommandSimpleMenu);
     for (const DeviceFeatureInfo& feature : deviceFeatureTable()) command(toUtf8(feature.name), 0, feature.trayCommand);
     return t;
 }

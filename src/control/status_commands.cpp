@@ -5,6 +5,7 @@
 #include "base/global_state.h"
 #include "control/command_args.h"
 #include "control/command_registry.h"
+#include "platform/ports/controller_registers.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "platform/sim/sim_machine.h"
@@ -12,7 +13,6 @@
 namespace nelvo {
 
 namespace {
-constexpr uint32_t kBrightnessLevelBits = 0x07;
 constexpr uint32_t kHighestBrightnessLevel = 7;
 // The hardware event of a brightness key: kind 1 (bits 24-31), brightness (bits 16-23).
 constexpr uintptr_t kBrightnessEvent = 0x01010000;

@@ -4,32 +4,27 @@
 #include <string>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "config/data_path.h"
+#include "config/mode_names.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
-#include "modes/mode_table.h"
-#include "modes/profiles.h"
-#include "monitor/vid_engine.h"
+#include "devices/vid_engine_arming.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
-
-// The registry value of the stored mode names the mode; a value outside 0..4
-// (an absent one included) is taken as Dynamic Switching, the mode
+// A mode outside 0..4 is taken as Dynamic Switching, the mode
 // restoreStoredMode makes current for it, so the boxes show that mode's choices.
-int storedModeIndex() {
-    const int32_t mode = static_cast<int32_t>(ReadSetting(activeProfileValue()));
-    return mode >= 0 && mode < kModeCount ? mode : kDynamicSwitchingModeIndex;
+std::u16string modeName(int mode) {
+    if (mode < 0 || mode >= kModeCount) mode = kDynamicSwitchingModeIndex;
+    return std::u16string(modeTable[mode].name);
 }
-
-std::u16string modeName(int mode) { return std::u16string(modeTable[mode].name); }
 
 int32_t readRegChoice(const DeviceFeatureInfo& info) {
     return static_cast<int32_t>(ReadSetting(std::u16string(info.regValue).c_str()));
@@ -69,18 +64,17 @@ void applyStoredDeviceStates(bool reapply) {
             setDeviceState(id, state, reapply);
         } else if (state == 1) {
             // The video engine sets the bit by load.
-            vidEngineOn.store(1, kRelaxed);
+            armVidEngine(true);
         } else {
             setDeviceState(id, 0, reapply);
-            vidEngineOn.store(0, kRelaxed);
+            armVidEngine(false);
         }
     }
 }
 
-void applyModeDeviceChecks(bool reapply) {
+void applyModeDeviceChecks(int storedMode, bool reapply) {
     if (globalState.SimpleSeries) return;
-    const int mode = storedModeIndex();
-    const std::u16string name = modeName(mode);
+    const std::u16string name = modeName(storedMode);
 
     // Locks from the mode's section of the defaults file, choices from its subkey.
     const ProfileFile defaults = ProfileFile::load(dataPath(DefaultsFile));
@@ -108,22 +102,22 @@ void applyModeDeviceChecks(bool reapply) {
             if (id != DeviceId::VID) {
                 setDeviceState(id, tick, reapply);
             } else if (tick == 1) {
-                vidEngineOn.store(1, kRelaxed);
+                armVidEngine(true);
             } else {
-                vidEngineOn.store(0, kRelaxed);
+                armVidEngine(false);
                 setDeviceState(id, 0, reapply);
             }
         } else {
             // A locked box switches its device on; these three do so even on a re-apply.
             const bool plain = id == DeviceId::LVDS03 || id == DeviceId::LAN01 || id == DeviceId::LANall;
             setDeviceState(id, 0, plain ? false : reapply);
-            if (id == DeviceId::VID) vidEngineOn.store(0, kRelaxed);
+            if (id == DeviceId::VID) armVidEngine(false);
         }
     }
     windowModel().invalidate();
 }
 
-void loadModeCheckBoxes() { applyModeDeviceChecks(false); }
+void loadModeCheckBoxes(int storedMode) { applyModeDeviceChecks(storedMode, false); }
 
 void restoreDevicesAtShutdown() {
     static constexpr DeviceId kOrder[] = {DeviceId::Audio,  DeviceId::VID,    DeviceId::LVDS03,

@@ -9,12 +9,14 @@ namespace nelvo {
 void applyStoredDeviceStates(bool reapply = false);
 
 // Full series: the stored mode's check boxes, their locks and the devices.
-// reapply (after a resume): write the last applied states again.
-void applyModeDeviceChecks(bool reapply);
+// storedMode is the mode the settings store names (storedModeIndex); one
+// outside 0..4 counts as Dynamic Switching. reapply (after a resume): write
+// the last applied states again.
+void applyModeDeviceChecks(int storedMode, bool reapply);
 
 // Start-up on a full-series machine, after the check boxes were laid out:
-// loads the current mode's check boxes and switches the devices to them.
-void loadModeCheckBoxes();
+// loads the stored mode's check boxes and switches the devices to them.
+void loadModeCheckBoxes(int storedMode);
 
 // Shutdown: switches back on every feature the program switched off (its
 // last applied state is "off"), whatever its check box shows and whatever the

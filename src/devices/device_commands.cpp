@@ -3,19 +3,16 @@
 #include <string>
 
 #include "base/command_handlers.h"
+#include "base/relaxed.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
-#include "monitor/vid_engine.h"
+#include "devices/vid_engine_arming.h"
 #include "ui/control_handlers.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
-
-namespace {
-constexpr auto kRelaxed = std::memory_order_relaxed;
-}  // namespace
 
 void toggleDeviceFeature(int command) {
     const DeviceFeatureInfo* info = deviceFeatureByCommand(command);
@@ -27,12 +24,12 @@ void toggleDeviceFeature(int command) {
         f.menuTick.store(0, kRelaxed);
         f.storedChoice.store(kChoiceOfferedOn, kRelaxed);
         setDeviceState(info->id, 0, false);
-        if (isVid) vidEngineOn.store(0, kRelaxed);
+        if (isVid) armVidEngine(false);
     } else {
         f.menuTick.store(1, kRelaxed);
         f.storedChoice.store(kChoiceOfferedOff, kRelaxed);
         // The video engine sets the VID bit by load; the toggle only starts it.
-        if (isVid) vidEngineOn.store(1, kRelaxed);
+        if (isVid) armVidEngine(true);
         else setDeviceState(info->id, 1, false);
     }
     WriteSetting(std::u16string(info->regValue).c_str(), nullptr,

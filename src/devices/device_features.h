@@ -10,9 +10,16 @@
 
 namespace nelvo {
 
+struct GlobalState;
+
 // One per device feature, in the order of their check boxes 1036 to 1044.
 enum class DeviceId : int { LVDS03, ODD, Audio, LAN01, LANall, VID, LVDS10, LongBattery, LAN02 };
 inline constexpr int kDeviceFeatureCount = 9;
+
+// What switching a feature does: its register bit, the network (with the
+// WMI call around the bit; LAN01 waits longer before the network returns),
+// arming one of the two timed panel cut-offs, or nothing (the optical drive).
+enum class DeviceSwitch { None, RegisterBit, Network, NetworkLongWait, ArmIdleCut, ArmLongBattery };
 
 // How a feature is named and reached. Empty views where a feature has none.
 struct DeviceFeatureInfo {
@@ -25,6 +32,14 @@ struct DeviceFeatureInfo {
     int trayCommand;                 // menu command that toggles it
     std::u16string_view trayTextKey; // language key of the tray item
     std::u16string_view tooltipKey;  // language key of the check box's tooltip
+    // Its fields in the global state: the series script's support flag and
+    // state code, and the register that holds its bit (null for the optical
+    // drive, which has none).
+    int32_t GlobalState::*supportFlag;
+    int32_t GlobalState::*scriptState;
+    int32_t GlobalState::*port;
+    unsigned registerBit;  // from platform/ports/controller_registers.h
+    DeviceSwitch how;
 };
 
 // In DeviceId order.

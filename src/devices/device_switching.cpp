@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "devices/panel_cut_arming.h"
 #include "hardware/vesk_io.h"
 #include "platform/ports/clock.h"
@@ -16,14 +17,6 @@ namespace nelvo {
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
-
-// Every device write sets this bit of the register.
-constexpr unsigned kWriteMarkBit = 0x80;
-constexpr unsigned kLvdsBit = 0x08;
-constexpr unsigned kAudioBit = 0x04;
-constexpr unsigned kLanBit = 0x02;
-constexpr unsigned kVidBit = 0x01;
 // LAN01 waits this much longer than LANall before the network comes back.
 constexpr uint32_t kLan01ExtraWaitMs = 2000;
 
@@ -72,11 +65,11 @@ void setLanWmi(int argument) {
 // is set, and brings them up only after the bit is cleared and the wait.
 void switchLan(int state, bool longWait) {
     const unsigned reg = static_cast<unsigned>(globalState.LANport);
-    const unsigned b = (ReadECRegister(reg, 0) | kWriteMarkBit) & ~kLanBit;
+    const unsigned b = (ReadECRegister(reg, 0) | kDeviceWriteMarkBit) & ~kLanRegisterBit;
     if (state == 1) {
         setLanWmi(0);
         sleepMs(taskWaitMs());
-        WriteECRegister(reg, b | kLanBit);
+        WriteECRegister(reg, b | kLanRegisterBit);
     } else {
         WriteECRegister(reg, b);
         sleepMs(taskWaitMs());
@@ -114,17 +107,14 @@ void armLongBattery(int state) {
 }
 
 void carryOut(DeviceId feature, int state) {
-    const GlobalState& g = globalState;
-    switch (feature) {
-        case DeviceId::LVDS03: setBit(g.LVDSport, kLvdsBit, state); break;
-        case DeviceId::Audio: setBit(g.AudioPort, kAudioBit, state); break;
-        case DeviceId::VID: setBit(g.VIDport, kVidBit, state); break;
-        case DeviceId::LAN02: setBit(g.LANport, kLanBit, state); break;
-        case DeviceId::LAN01: switchLan(state, true); break;
-        case DeviceId::LANall: switchLan(state, false); break;
-        case DeviceId::LVDS10: armDefaultCut(state); break;
-        case DeviceId::LongBattery: armLongBattery(state); break;
-        case DeviceId::ODD: break;
+    const DeviceFeatureInfo& info = deviceFeatureInfo(feature);
+    switch (info.how) {
+        case DeviceSwitch::RegisterBit: setBit(globalState.*info.port, info.registerBit, state); break;
+        case DeviceSwitch::Network: switchLan(state, false); break;
+        case DeviceSwitch::NetworkLongWait: switchLan(state, true); break;
+        case DeviceSwitch::ArmIdleCut: armDefaultCut(state); break;
+        case DeviceSwitch::ArmLongBattery: armLongBattery(state); break;
+        case DeviceSwitch::None: break;
     }
 }
 
@@ -139,7 +129,7 @@ void startExitWaitBudget() {
 void endExitWaitBudget() { exitBudgetActive.store(false, std::memory_order_release); }
 
 void writeDeviceBit(unsigned reg, unsigned bit, bool set) {
-    unsigned value = (ReadECRegister(reg, 0) & ~bit) | kWriteMarkBit;
+    unsigned value = (ReadECRegister(reg, 0) & ~bit) | kDeviceWriteMarkBit;
     if (set) value |= bit;
     WriteECRegister(reg, value & 0xFFu);
 }

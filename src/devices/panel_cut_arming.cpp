@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "base/relaxed.h"
+
 namespace nelvo {
 
 std::atomic<int32_t> defaultCutEnabled{0};
@@ -13,6 +15,18 @@ namespace {
 std::mutex hookMutex;
 std::function<void(int)> panelCutStepHook;
 }  // namespace
+
+bool cutArmed(PanelCut cut) {
+    return (cut == PanelCut::Idle ? defaultCutEnabled : longBatteryEnabled).load(kRelaxed) != 0;
+}
+
+bool cutDeferred(PanelCut cut) {
+    return (cut == PanelCut::Idle ? deferDefault : deferLongB).load(kRelaxed) != 0;
+}
+
+void setCutDeferred(PanelCut cut, bool deferred) {
+    (cut == PanelCut::Idle ? deferDefault : deferLongB).store(deferred ? 1 : 0, kRelaxed);
+}
 
 void setPanelCutStepHook(std::function<void(int cut)> step) {
     std::lock_guard lock(hookMutex);

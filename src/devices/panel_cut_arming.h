@@ -14,6 +14,14 @@ extern std::atomic<int32_t> longBatteryEnabled;  // long-battery mode armed
 extern std::atomic<int32_t> deferDefault;        // last idle cut attempt put off
 extern std::atomic<int32_t> deferLongB;          // last long-battery attempt put off
 
+// The two timed panel cut-offs, as the idle cut-off asks about them: whether
+// a feature has armed one, and whether its last attempt was put off (the idle
+// cut-off sets and clears that; arming either clears both).
+enum class PanelCut { Idle, LongBattery };
+bool cutArmed(PanelCut cut);
+bool cutDeferred(PanelCut cut);
+void setCutDeferred(PanelCut cut, bool deferred);
+
 // The idle cut-off installs its panelCutStep here; until then nothing runs.
 void setPanelCutStepHook(std::function<void(int cut)> step);
 // Runs the installed panelCutStep: cut 0 switches a cut panel back on.

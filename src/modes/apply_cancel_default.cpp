@@ -14,14 +14,15 @@
 #include "devices/device_appliers.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
+#include "devices/vid_engine_arming.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
+#include "platform/ports/controller_registers.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_selection.h"
 #include "modes/mode_table.h"
 #include "modes/profiles.h"
 #include "modes/slider_lock.h"
-#include "monitor/vid_engine.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
 #include "ui/control_ids.h"
@@ -64,11 +65,11 @@ int32_t switchFromBox(DeviceId id) {
     if (id == DeviceId::VID) {
         // The engine sets the bit by load; Apply only arms it.
         if (off) {
-            vidEngineOn = 1;
+            armVidEngine(true);
             return 1;
         }
         setDeviceState(DeviceId::VID, 0, false);
-        if (enabled) vidEngineOn = 0;
+        if (enabled) armVidEngine(false);
         return 0;
     }
     setDeviceState(id, off ? 1 : 0, false);
@@ -132,7 +133,7 @@ void applyPanel() {
     windowModel().invalidate();
 
     // Keeps the status refresh from copying the hardware brightness back.
-    brightnessHoldOff = kBrightnessHoldOffCount;
+    holdOffBrightnessMirror();
 
     // The auto-switch box.
     const int32_t autoSwitch = windowModel().read(&ControlTable::checked, kAcDcSwitchCheckBox) ? 1 : 0;
@@ -204,10 +205,10 @@ void restoreDefaults() {
     }
 
     // Normal becomes current.
-    selectMode(1);
+    selectMode(kNormalModeIndex);
 
     // The devices and boxes of the stored mode.
-    if (!simple) applyModeDeviceChecks(false);
+    if (!simple) applyModeDeviceChecks(storedModeIndex(), false);
     else applyStoredDeviceStates(false);
 
     // One read of each register the features use.
@@ -218,11 +219,11 @@ void restoreDefaults() {
     const uint32_t lan = ReadECRegister(static_cast<unsigned>(g.LANport), 0);
 
     // The untimed boxes end unticked; their devices stay as step 6 left them.
-    clearUntimedBox(DeviceId::Audio, bitSet(audio, 0x04));
-    clearUntimedBox(DeviceId::VID, bitSet(vid, 0x01));
-    clearUntimedBox(DeviceId::LVDS03, bitSet(lvds, 0x08));
-    clearUntimedBox(DeviceId::LAN01, bitSet(lan, 0x02));
-    clearUntimedBox(DeviceId::LANall, bitSet(lan, 0x02));
+    clearUntimedBox(DeviceId::Audio, bitSet(audio, kAudioRegisterBit));
+    clearUntimedBox(DeviceId::VID, bitSet(vid, kVidRegisterBit));
+    clearUntimedBox(DeviceId::LVDS03, bitSet(lvds, kLvdsRegisterBit));
+    clearUntimedBox(DeviceId::LAN01, bitSet(lan, kLanRegisterBit));
+    clearUntimedBox(DeviceId::LANall, bitSet(lan, kLanRegisterBit));
 
     // The timed boxes take the defaults of mode t. A t that names no mode
     // names no section either, so its keys read 0.
@@ -238,10 +239,10 @@ void restoreDefaults() {
     const bool longBTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LongBattery));
     const bool lanTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LAN02));
     setTimedBox(DeviceId::LVDS10, lcdT,
-                lcdT ? (!lcdTicked || !bitSet(lvds, 0x10)) : (lcdTicked || bitSet(lvds, 0x10)));
+                lcdT ? (!lcdTicked || !bitSet(lvds, kLvdsTimerRegisterBit)) : (lcdTicked || bitSet(lvds, kLvdsTimerRegisterBit)));
     setTimedBox(DeviceId::LongBattery, longB,
-                longB ? (!longBTicked || !bitSet(lvds, 0x20)) : (longBTicked || !bitSet(lvds, 0x20)));
-    setTimedBox(DeviceId::LAN02, lanT, lanT ? (!lanTicked || bitSet(lan, 0x02)) : (lanTicked || bitSet(lan, 0x02)));
+                longB ? (!longBTicked || !bitSet(lvds, kLongBatteryRegisterBit)) : (longBTicked || !bitSet(lvds, kLongBatteryRegisterBit)));
+    setTimedBox(DeviceId::LAN02, lanT, lanT ? (!lanTicked || bitSet(lan, kLanRegisterBit)) : (lanTicked || bitSet(lan, kLanRegisterBit)));
 
     // Normal is the stored mode, Power Saving the battery one.
     WriteSetting(u"profile", nullptr, 1);

@@ -3,12 +3,13 @@
 // boxes for the stored mode and hands the sliders to the plug-in, Cancel
 // clears the device check boxes, Default restores the factory settings of all
 // five modes and makes Normal current. All run on the window's thread.
+#include "ui/tray_commands.h"
 
 namespace nelvo {
 
 // Menu commands that run Default: the full tray menu's and the simple one's.
-inline constexpr int kDefaultCommandFullMenu = 32784;
-inline constexpr int kDefaultCommandSimpleMenu = 32794;
+inline constexpr int kDefaultCommandFullMenu = static_cast<int>(kTrayDefaultCommand);
+inline constexpr int kDefaultCommandSimpleMenu = static_cast<int>(kSimpleDefaultCommand);
 
 // Button 1050. Does nothing on a simple-series machine.
 void applyPanel();

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "hardware/power_plugin.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_settings.h"
@@ -22,10 +23,6 @@ std::atomic<uint32_t> lowLoadCount{0};
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr int kPowerSaving = 0;
-constexpr int kNormal = 1;
-constexpr int kHighPerformance = 2;
 constexpr int kNoDecision = -1;
 
 // The options compare as unsigned numbers, as the load and the charge do.
@@ -55,9 +52,9 @@ int countAndDecide(uint32_t load, uint32_t percent) {
         return n;
     };
     auto pick = [percent](int32_t highAt, int32_t normalAt) {
-        if (percent >= option(highAt)) return kHighPerformance;
-        if (percent >= option(normalAt)) return kNormal;
-        return kPowerSaving;
+        if (percent >= option(highAt)) return kHighPerformanceModeIndex;
+        if (percent >= option(normalAt)) return kNormalModeIndex;
+        return kPowerSavingModeIndex;
     };
 
     if (load >= option(g.HLoading)) {
@@ -73,7 +70,7 @@ int countAndDecide(uint32_t load, uint32_t percent) {
         return pick(g.BatteryInterval5, g.BatteryInterval3);
     }
     if (bump(lowLoadCount) < timeCount) return kNoDecision;
-    return percent >= option(g.BatteryInterval4) ? kNormal : kPowerSaving;
+    return percent >= option(g.BatteryInterval4) ? kNormalModeIndex : kPowerSavingModeIndex;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void fillModeList() {
     if (globalState.SimpleSeries || acdcSwitchSetting != 1) {
         selection = static_cast<int32_t>(ReadSetting(u"profile"));
     } else {
-        selection = onMainsPower() ? static_cast<int32_t>(ReadSetting(u"profileAC")) : 0;
+        selection = onMainsPower() ? static_cast<int32_t>(ReadSetting(u"profileAC")) : kPowerSavingModeIndex;
     }
 
     windowModel().update([&](ControlTable& t) {
@@ -60,7 +60,7 @@ void fillModeList() {
 void restoreStoredMode() {
     const uint32_t stored = ReadSetting(activeProfileValue());
     // 0..3 as stored; 4, absent (-1) and anything larger: Dynamic Switching.
-    selectMode(stored <= 3 ? static_cast<int>(stored) : kDynamicSwitchingModeIndex);
+    selectMode(stored < static_cast<uint32_t>(kDynamicSwitchingModeIndex) ? static_cast<int>(stored) : kDynamicSwitchingModeIndex);
 }
 
 void selectMode(int mode) {

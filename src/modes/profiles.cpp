@@ -29,7 +29,7 @@ int storedMode(const char16_t* valueName) {
 // its button would: Power Saving on battery, the stored mains mode on mains.
 void switchModeWithPowerSource() {
     if (!switchesModeWithPowerSource || globalState.SimpleSeries || acdcSwitchSetting != 1) return;
-    const int mode = onMainsPower() ? storedMode(u"profileAC") : 0;
+    const int mode = onMainsPower() ? storedMode(u"profileAC") : kPowerSavingModeIndex;
     if (mode != currentMode()) onModeButtonClicked(kModeButtonFirst + mode);
 }
 
@@ -46,11 +46,13 @@ const char16_t* activeProfileValue() {
     return onMainsPower() ? u"profileAC" : u"profileDC";
 }
 
+int storedModeIndex() { return storedMode(activeProfileValue()); }
+
 int chooseStartMode() {
     const bool mains = onMainsPower();
     if (globalState.SimpleSeries) return storedMode(u"profile");
     acdcSwitchSetting = static_cast<int32_t>(ReadSetting(u"ACDCswitch"));
-    if (acdcSwitchSetting == 1) return mains ? storedMode(u"profileAC") : 0;
+    if (acdcSwitchSetting == 1) return mains ? storedMode(u"profileAC") : kPowerSavingModeIndex;
     return storedMode(u"profile");
 }
 
@@ -73,8 +75,7 @@ void onPowerBroadcast(uintptr_t event) {
         // The monitor runs again (on mains power too, until its next status
         // pass); its sixth full pass re-applies the devices and the stored mode.
         startMonitor();
-        resumeCount.store(0, std::memory_order_relaxed);
-        resumePending.store(1, std::memory_order_relaxed);
+        requestResumeReapply();
         break;
     case kPowerStatusChange:
         onPowerStatusChange();

@@ -23,6 +23,11 @@ bool onMainsPower();
 // on mains power and "profileDC" on battery.
 const char16_t* activeProfileValue();
 
+// The mode the value activeProfileValue names holds, 0..4; a value outside
+// 0..4 (an absent one included) gives Dynamic Switching (4), the mode
+// restoreStoredMode selects for it.
+int storedModeIndex();
+
 // The start-up's mode, 0..4: "profile" on a simple-series machine; otherwise
 // reads "ACDCswitch" into acdcSwitchSetting and takes "profileAC" on mains and
 // Power Saving (0) on battery when it is 1, "profile" when it is not. A stored

@@ -19,7 +19,7 @@ void onSliderMoved(int control) {
         const int p = t.sliderPos(control);
 
         if (control == kBrightnessSlider) {
-            brightnessHoldOff.store(kBrightnessHoldOffCount, std::memory_order_relaxed);
+            holdOffBrightnessMirror();
             t.setText(kBrightnessLabel, levelLabel(u"brightnessLevel", p));
         }
         if (control == kCpuSpeedSlider) t.setText(kCpuSpeedLabel, levelLabel(u"CPUspeed2", p));

@@ -1,6 +1,7 @@
 #include "monitor/idle_cutoff.h"
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/write_log.h"
 #include "devices/panel_cut_arming.h"
 #include "monitor/dvd_detection.h"
@@ -19,8 +20,6 @@ std::atomic<int32_t> idleArmed{0};
 std::atomic<int32_t> panelCut{0};
 
 namespace {
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 uint32_t tickNow() { return platform().clock ? platform().clock->tickCount() : 0; }
 
@@ -44,18 +43,18 @@ bool kbPortHolds() {
     return (ReadECRegister(static_cast<unsigned>(globalState.KBPort), 0) & kKBPortHoldBit) != 0;
 }
 
-// A cut attempt whose conditions hold: put off (`deferred` set) while the
+// A cut attempt whose conditions hold: put off (its deferral set) while the
 // keyboard port holds the panel on, else the panel goes off.
-void cutPanelUnlessHeld(std::atomic<int32_t>& deferred, const char16_t* logLine) {
+void cutPanelUnlessHeld(PanelCut cut, const char16_t* logLine) {
     if (kbPortHolds()) {
-        deferred.store(1, kRelaxed);
+        setCutDeferred(cut, true);
         return;
     }
     switchPanel(false);
     WriteLog(logLine);
     panelCut.store(1, kRelaxed);
     idleArmed.store(0, kRelaxed);
-    deferred.store(0, kRelaxed);
+    setCutDeferred(cut, false);
 }
 
 // Input (or a DVD player) during an armed wait: the wait starts again.
@@ -71,7 +70,7 @@ void renewWait(const InputCounters& counters) {
 bool inputCheck() {
     WriteLog(u"check KBTPtime_flag");
     if (idleArmed.load(kRelaxed) != 0) return false;
-    if (defaultCutEnabled.load(kRelaxed) == 0 && longBatteryEnabled.load(kRelaxed) == 0) return false;
+    if (!cutArmed(PanelCut::Idle) && !cutArmed(PanelCut::LongBattery)) return false;
     InputCounters counters = readInputCounters();
     bool player = detectDvdPlayer();
     bool changed = counters != lastInput.load(kRelaxed);
@@ -89,7 +88,7 @@ bool inputCheck() {
 // The two timed waits (steps 2 and 3) differ only in their deferral flag,
 // their log lines and their attempt.
 struct TimedCut {
-    std::atomic<int32_t>& deferred;
+    PanelCut cut;
     const char16_t* deferredLog;  // the attempt after a deferral (KBsec2)
     const char16_t* firstLog;     // the first attempt (KBsec1)
     void (*attempt)();
@@ -98,9 +97,9 @@ struct TimedCut {
 
 void attemptDefaultCut() { panelCutStep(1); }
 
-const TimedCut longBatteryCut{deferLongB, u"0409 LongB cut off 1, TickCount= %d",
+const TimedCut longBatteryCut{PanelCut::LongBattery, u"0409 LongB cut off 1, TickCount= %d",
                               u"0409 LongB cut off 10, TickCount= %d", longBatteryCutStep, true};
-const TimedCut defaultCut{deferDefault, u"0409 default cut off2 1, TickCount= %d",
+const TimedCut defaultCut{PanelCut::Idle, u"0409 default cut off2 1, TickCount= %d",
                           u"0409 default cut off2 10, TickCount= %d", attemptDefaultCut, false};
 
 // One armed wait: input or a DVD player restarts it (returns true); otherwise,
@@ -113,7 +112,7 @@ bool timedCutWait(const TimedCut& cut) {
         return true;
     }
     if (panelCut.load(kRelaxed) != 0) return false;
-    bool deferred = cut.deferred.load(kRelaxed) != 0;
+    bool deferred = cutDeferred(cut.cut);
     uint32_t elapsed = idleSeconds();
     if (elapsed < idleWait(deferred)) return false;
     WriteLog(deferred ? cut.deferredLog : cut.firstLog, elapsed);
@@ -152,9 +151,13 @@ void startIdleTiming() {
 
 void clearPanelCutState() {
     panelCut.store(0, kRelaxed);
-    deferDefault.store(0, kRelaxed);
-    deferLongB.store(0, kRelaxed);
+    setCutDeferred(PanelCut::Idle, false);
+    setCutDeferred(PanelCut::LongBattery, false);
 }
+
+bool panelIsCut() { return panelCut.load(kRelaxed) != 0; }
+
+void forgetPanelCut() { panelCut.store(0, kRelaxed); }
 
 void clearIdleState() {
     clearPanelCutState();
@@ -166,11 +169,11 @@ void idleStep() {
     // stored in lastInput: while the panel is cut, it always wakes it.
     bool inputSeen = false;
     if (idleCheckCounter.load(kRelaxed) == kInputCheckPass) inputSeen = inputCheck();
-    if (idleArmed.load(kRelaxed) != 0 && longBatteryEnabled.load(kRelaxed) != 0) {
+    if (idleArmed.load(kRelaxed) != 0 && cutArmed(PanelCut::LongBattery)) {
         inputSeen = timedCutWait(longBatteryCut) || inputSeen;
     }
     // A wait that saw input leaves idleArmed clear, which skips the next one.
-    if (idleArmed.load(kRelaxed) != 0 && defaultCutEnabled.load(kRelaxed) != 0) {
+    if (idleArmed.load(kRelaxed) != 0 && cutArmed(PanelCut::Idle)) {
         inputSeen = timedCutWait(defaultCut) || inputSeen;
     }
     if (panelCut.load(kRelaxed) != 0) wakeCheck(inputSeen);
@@ -186,7 +189,7 @@ void panelCutStep(int cut) {
     if (counters != lastInput.load(kRelaxed)) {
         lastInput.store(counters, kRelaxed);
         idleArmed.store(0, kRelaxed);
-        deferDefault.store(0, kRelaxed);
+        setCutDeferred(PanelCut::Idle, false);
         if (panelCut.load(kRelaxed) != 0) wakePanel(counters);
         return;
     }
@@ -198,10 +201,10 @@ void panelCutStep(int cut) {
     }
     uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
     if (battery && load < kCutLoadLimit && !player) {
-        cutPanelUnlessHeld(deferDefault, u"wmiobj cut LVDS");
+        cutPanelUnlessHeld(PanelCut::Idle, u"wmiobj cut LVDS");
         return;
     }
-    if (panelCut.load(kRelaxed) == 0) deferDefault.store(1, kRelaxed);
+    if (panelCut.load(kRelaxed) == 0) setCutDeferred(PanelCut::Idle, true);
 }
 
 void longBatteryCutStep() {
@@ -211,15 +214,15 @@ void longBatteryCutStep() {
     if (counters != lastInput.load(kRelaxed) || player) {
         lastInput.store(counters, kRelaxed);
         idleArmed.store(0, kRelaxed);
-        deferLongB.store(0, kRelaxed);
+        setCutDeferred(PanelCut::LongBattery, false);
         return;
     }
     // This mode has no processor-load condition.
     if (battery) {
-        cutPanelUnlessHeld(deferLongB, u"Long Battery, wmiobj cut LVDS");
+        cutPanelUnlessHeld(PanelCut::LongBattery, u"Long Battery, wmiobj cut LVDS");
         return;
     }
-    if (panelCut.load(kRelaxed) == 0) deferLongB.store(1, kRelaxed);
+    if (panelCut.load(kRelaxed) == 0) setCutDeferred(PanelCut::LongBattery, true);
 }
 
 void panelOnForMains() {

@@ -1,7 +1,7 @@
 #pragma once
 // The LCD panel cut-off after keyboard and touchpad idleness, on battery
-// power. Two features arm it (defaultCutEnabled, longBatteryEnabled and their
-// deferral flags live with the device arming); the work is one step of the
+// power. Two features arm it (their arming and deferral flags live with the
+// device arming: cutArmed, setCutDeferred); the work is one step of the
 // tick's full pass on the monitor thread. panelCutStep(0) also runs on the
 // window's thread, so every flag here is a relaxed atomic.
 #include <atomic>
@@ -53,6 +53,10 @@ void longBatteryCutStep();
 void panelOnForMains();
 // Clears panelCut, deferDefault, deferLongB and idleArmed.
 void clearIdleState();
+// Whether the idle cut-off has the panel off (panelCut), and forgetting it
+// (after a resume, which switches the panel on).
+bool panelIsCut();
+void forgetPanelCut();
 
 // Installs panelCutStep as the step the device switching runs when the idle
 // cut-off feature is turned off. Called once at start-up.

@@ -7,6 +7,7 @@
 
 #include "base/command_gate.h"
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "monitor/event_queue.h"
 #include "platform/ports/clock.h"
 #include "platform/ports/platform.h"
@@ -16,8 +17,6 @@ namespace nelvo {
 std::atomic<int32_t> stopRequested{0};
 
 namespace {
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Serialises startMonitor and stopMonitor called from threads other than the
 // monitor thread, so a start never races a stop's wait for the thread.

@@ -1,7 +1,10 @@
 #include "monitor/periodic_tick.h"
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/write_log.h"
+#include "config/mode_names.h"
+#include "devices/vid_engine_arming.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/keep_awake.h"
 #include "monitor/monitor_thread.h"
@@ -12,7 +15,6 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/window_host.h"
-#include "status/battery_status.h"
 
 namespace nelvo {
 
@@ -25,10 +27,11 @@ std::atomic<int32_t> resumePending{0};
 std::atomic<int32_t> resumeCount{0};
 
 namespace {
+std::atomic<bool> mainsTimerModeFlag{false};
+}  // namespace
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr int kDvdPlaybackMode = 3;
-constexpr int kDynamicSwitchingMode = 4;
+namespace {
+
 // Full passes after a resume before the re-apply (on the sixth).
 constexpr int32_t kResumePasses = 5;
 
@@ -45,7 +48,7 @@ void mainsTimerCheck() {
     Platform& p = platform();
     SystemPowerStatus status;
     if (!p.powerStatus || !p.powerStatus->read(status) || status.acLineStatus != 0) return;
-    mainsTimerMode.store(0, kRelaxed);
+    setMainsTimerMode(false);
     if (p.window) p.window->killTimer(kMainsTimerId);
     // The idle wait starts from the moment battery power returned.
     idleStart.store(p.clock ? p.clock->tickCount() : 0, kRelaxed);
@@ -68,7 +71,7 @@ void resumeReapply(const TickServices& services) {
 }
 
 void modePanelWork(const TickServices& services) {
-    bool dynamic = services.currentMode() == kDynamicSwitchingMode;
+    bool dynamic = services.currentMode() == kDynamicSwitchingModeIndex;
     if (services.windowShown()) {
         services.setSliderLock(!dynamic);
         if (dynamic) services.evaluateDynamicMode();
@@ -79,9 +82,9 @@ void modePanelWork(const TickServices& services) {
 
 void vidEngineStep(const TickServices& services) {
     if (!services.vidSupported()) return;
-    if (services.currentMode() == kDynamicSwitchingMode) {
+    if (services.currentMode() == kDynamicSwitchingModeIndex) {
         checkVidEngine(true);
-    } else if (vidEngineOn.load(kRelaxed) != 0) {
+    } else if (vidEngineArmed()) {
         checkVidEngine(false);
     } else if (advance(vidCheckCounter, 10) == 0) {
         checkVidEngine(false);
@@ -105,7 +108,7 @@ void handOverToMainsTimer(const TickServices& services) {
 void fullPass(const TickServices& services) {
     resumeReapply(services);
 
-    if (mainsTimerMode.load(kRelaxed) == 0) {
+    if (!mainsTimerModeOn()) {
         addLoadSample(sampleProcessorLoad());
         advance(idleCheckCounter, 30);
         services.idleStep();
@@ -114,7 +117,7 @@ void fullPass(const TickServices& services) {
     modePanelWork(services);
     vidEngineStep(services);
 
-    if (advance(keepAwakeCounter, 20) == 0 && services.currentMode() == kDvdPlaybackMode) {
+    if (advance(keepAwakeCounter, 20) == 0 && services.currentMode() == kDvdPlaybackModeIndex) {
         keepDisplayAwake();
     }
 
@@ -124,7 +127,7 @@ void fullPass(const TickServices& services) {
     services.countDownBrightnessHoldOff();
     services.refreshStatus();
 
-    if (mainsTimerMode.load(kRelaxed) != 0) handOverToMainsTimer(services);
+    if (mainsTimerModeOn()) handOverToMainsTimer(services);
 }
 
 }  // namespace
@@ -149,6 +152,16 @@ void resetTickCounters() {
                           &statusCounter, &resumePending, &resumeCount}) {
         counter->store(0, kRelaxed);
     }
+    setMainsTimerMode(false);
 }
+
+void requestResumeReapply() {
+    resumeCount.store(0, kRelaxed);
+    resumePending.store(1, kRelaxed);
+}
+
+void setMainsTimerMode(bool on) { mainsTimerModeFlag.store(on, kRelaxed); }
+
+bool mainsTimerModeOn() { return mainsTimerModeFlag.load(kRelaxed); }
 
 }  // namespace nelvo

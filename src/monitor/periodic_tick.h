@@ -9,7 +9,7 @@ namespace nelvo {
 // The tick counters. Only phase 0 of tickPhase makes a full pass; the others
 // pace the heavier steps over multiples of the full pass.
 extern std::atomic<int32_t> tickPhase;         // 0..3, every call with a timer id other than 1
-extern std::atomic<int32_t> idleCheckCounter;  // 0..29, full passes outside mainsTimerMode
+extern std::atomic<int32_t> idleCheckCounter;  // 0..29, full passes outside the mains timer mode
 extern std::atomic<int32_t> vidCheckCounter;   // 0..9, full passes pacing the VID engine
 extern std::atomic<int32_t> keepAwakeCounter;  // 0..19, every full pass
 extern std::atomic<int32_t> statusCounter;     // 0..9, full passes with the window hidden
@@ -18,6 +18,9 @@ extern std::atomic<int32_t> statusCounter;     // 0..9, full passes with the win
 // states and the stored mode are applied again on the sixth full pass.
 extern std::atomic<int32_t> resumePending;
 extern std::atomic<int32_t> resumeCount;
+// The power-event handler's resume: starts that count (resumePending 1,
+// resumeCount 0).
+void requestResumeReapply();
 
 // One tick. Timer id 1 (window timer 1 on mains power) only checks whether the
 // computer has gone over to battery power and then starts the monitor; any
@@ -28,7 +31,14 @@ void periodicTick(int timerId);
 inline constexpr int kMainsTimerId = 1;
 inline constexpr uint32_t kMainsTimerIntervalMs = 1000;
 
-// The counters and the resume state back to 0.
+// The power regime: on while the system reports mains power, when the
+// periodic work runs on window timer 1 instead of the monitor thread. The
+// status pass decides it (refreshStatus); timer 1 leaves it when battery
+// power returns. Unchanged while the system does not know the line status.
+void setMainsTimerMode(bool on);
+bool mainsTimerModeOn();
+
+// The counters, the resume state and the regime back to 0.
 void resetTickCounters();
 
 }  // namespace nelvo

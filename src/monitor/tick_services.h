@@ -45,11 +45,11 @@ struct TickServices {
     std::function<void()> detectDvdPlayer = [] {};
 
     // --- The status display. ---
-    // refreshStatus: the battery figures; sets or clears mainsTimerMode.
+    // refreshStatus: the battery figures; sets or clears the mains timer mode.
     std::function<void()> refreshStatus = [] {};
     // Whether the battery reports that it is charging (batteryCharging).
     std::function<bool()> batteryCharging = [] { return false; };
-    // Counts brightnessHoldOff down by one when it is above 0.
+    // Counts the brightness hold-off down by one when it is above 0.
     std::function<void()> countDownBrightnessHoldOff = [] {};
 
     // --- The main window. ---

@@ -1,27 +1,27 @@
 #include "monitor/vid_engine.h"
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/write_log.h"
+#include "config/mode_names.h"
 #include "config/settings_store.h"
+#include "devices/vid_engine_arming.h"
 #include "hardware/vesk_io.h"
-#include "modes/mode_table.h"
 #include "monitor/processor_load.h"
 #include "monitor/tick_services.h"
+#include "platform/ports/controller_registers.h"
 
 namespace nelvo {
 
 std::atomic<int32_t> vidSecondCounter{0};
 std::atomic<int32_t> vidLowCount{0};
-std::atomic<int32_t> vidEngineOn{0};
 
 namespace {
-constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr uint32_t kVidBit = 0x01;
 constexpr int kVidOn = 0;
 constexpr int kVidOff = 1;
 
 bool vidBitSet() {
-    return (ReadECRegister(static_cast<unsigned>(globalState.VIDport), 0) & kVidBit) != 0;
+    return (ReadECRegister(static_cast<unsigned>(globalState.VIDport), 0) & kVidRegisterBit) != 0;
 }
 
 // "VIDchk" of the stored mode's subkey; a stored index outside the table reads nothing.
@@ -48,10 +48,10 @@ void checkVidEngine(bool forDynamic) {
     } else {
         if (!services.vidCheckBoxEnabled()) return;
         if (!storedModeWantsEngine(storedMode)) {
-            vidEngineOn.store(0, kRelaxed);
+            armVidEngine(false);
             return;
         }
-        vidEngineOn.store(1, kRelaxed);
+        armVidEngine(true);
     }
 
     uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
@@ -74,7 +74,7 @@ void checkVidEngine(bool forDynamic) {
 void resetVidEngine() {
     vidSecondCounter.store(0, kRelaxed);
     vidLowCount.store(0, kRelaxed);
-    vidEngineOn.store(0, kRelaxed);
+    armVidEngine(false);
 }
 
 }  // namespace nelvo

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
+#include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
@@ -19,14 +21,12 @@
 
 namespace nelvo {
 
-std::atomic<int32_t> mainsTimerMode{0};
 std::atomic<int32_t> batteryCharging{0};
 std::atomic<int32_t> lifeHours{0};
 std::atomic<int32_t> lifeMinutes{0};
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr uint8_t kLineOffline = 0;
 constexpr uint8_t kLineOnline = 1;
 
@@ -52,7 +52,7 @@ std::u16string chargingCaption(const char16_t* stateKey) {
 }
 
 void onMains(const SystemPowerStatus& status, int32_t batteryCount, LabelChanges& out) {
-    mainsTimerMode.store(1, kRelaxed);
+    setMainsTimerMode(true);
     out.show(kBatteryTimeLabel, false);
     out.show(kBatteryStatusCaption, false);
     out.show(kBatteryPercentLabel, false);
@@ -73,7 +73,7 @@ void onMains(const SystemPowerStatus& status, int32_t batteryCount, LabelChanges
 }
 
 void onBattery(const SystemPowerStatus& status, LabelChanges& out) {
-    mainsTimerMode.store(0, kRelaxed);
+    setMainsTimerMode(false);
     if (status.batteryLifeTime == SystemPowerStatus::kUnknownLifeTime) {
         lifeHours.store(0, kRelaxed);
         lifeMinutes.store(0, kRelaxed);
@@ -132,7 +132,6 @@ void refreshStatus() {
 bool isBatteryCharging() { return batteryCharging.load(kRelaxed) != 0; }
 
 void resetBatteryStatus() {
-    mainsTimerMode.store(0, kRelaxed);
     batteryCharging.store(0, kRelaxed);
     lifeHours.store(0, kRelaxed);
     lifeMinutes.store(0, kRelaxed);

@@ -6,10 +6,6 @@
 
 namespace nelvo {
 
-// Set while the system reports mains power: the periodic work then runs on
-// window timer 1 instead of the monitor thread. Unchanged while the system
-// does not know the line status.
-extern std::atomic<int32_t> mainsTimerMode;
 // Set while the system's battery flags report charging; read by the paint and
 // by the tick's repaint of the charging display.
 extern std::atomic<int32_t> batteryCharging;
@@ -19,7 +15,7 @@ extern std::atomic<int32_t> lifeHours;
 extern std::atomic<int32_t> lifeMinutes;
 
 // Brings the battery, charging-time and load labels up to date, decides the
-// regime (mainsTimerMode), mirrors a brightness key press onto the brightness
+// regime (setMainsTimerMode, monitor/periodic_tick.h), mirrors a brightness key press onto the brightness
 // slider and asks for a repaint. Runs once at start-up and on every status
 // pass of the periodic tick.
 void refreshStatus();

@@ -3,23 +3,20 @@
 #include <string>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
+#include "platform/ports/controller_registers.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
 
-namespace {
-constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr uint32_t kBrightnessLevelBits = 0x07;
-}  // namespace
-
 void mirrorBrightnessKey() {
-    if (brightnessHoldOff.load(kRelaxed) != 0) return;
+    if (brightnessHoldOffLeft() != 0) return;
     // Taken before the register is read: a key pressed while this runs sets
     // the flag again and is mirrored on the next pass instead of being lost.
     if (globalState.BrightnessChanged.exchange(0, kRelaxed) == 0) return;
@@ -37,10 +34,7 @@ void mirrorBrightnessKey() {
 }
 
 void countDownBrightnessHoldOff() {
-    int32_t count = brightnessHoldOff.load(kRelaxed);
-    // The window's thread may set it to 8 meanwhile; that value then stays.
-    while (count > 0 && !brightnessHoldOff.compare_exchange_weak(count, count - 1, kRelaxed)) {
-    }
+    stepBrightnessHoldOff();
 }
 
 }  // namespace nelvo

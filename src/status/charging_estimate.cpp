@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
@@ -15,8 +16,6 @@ namespace nelvo {
 std::atomic<int32_t> chargeWordHigh{0};
 
 namespace {
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Capacity held back from the estimate and minutes added for the slow end of
 // the charge; a large battery gets twice both.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "base/wide_format.h"
 #include "config/language_texts.h"
 #include "hardware/battery_query.h"
@@ -25,7 +26,6 @@ std::atomic<int32_t> trayMenuOpen{0};
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 // Mains timer ticks (1 s) between two tooltip refreshes: the status pass's
 // pace while the window is hidden.
 constexpr int kMainsTicksPerTooltip = 10;
@@ -158,6 +158,8 @@ void onMainsTimerForTooltip() {
 }
 
 std::u16string trayTooltipText() { return tooltipShown; }
+
+void markTrayMenuClosed() { trayMenuOpen.store(0, kRelaxed); }
 
 void resetTrayIcon() {
     trayMenuOpen.store(0, kRelaxed);

@@ -25,6 +25,8 @@ uint32_t trayNotifyMessage();
 
 // Set while the full tray menu is open; it also holds the tooltip.
 extern std::atomic<int32_t> trayMenuOpen;
+// Clears it: the start-up takes clicks on the icon from here on.
+void markTrayMenuClosed();
 
 // Adds the icon with the tooltip of the power status now ("Nelvo" without a
 // battery). Returns whether a notification area exists; without one the icon

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/global_state.h"
+#include "base/relaxed.h"
 #include "config/language_texts.h"
 #include "config/settings_store.h"
 #include "devices/device_features.h"
@@ -16,8 +17,6 @@
 namespace nelvo {
 
 namespace {
-
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 struct FullItem {
     uint32_t command;

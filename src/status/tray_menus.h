@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "platform/ports/popup_menu.h"
+#include "ui/tray_commands.h"
 
 namespace nelvo {
-
-// The full menu's commands, in its order (no separators).
-inline constexpr uint32_t kTrayExitCommand = 32771;
-inline constexpr uint32_t kTrayShowCommand = 32772;
-inline constexpr uint32_t kTrayAboutCommand = 32785;
-inline constexpr uint32_t kTrayFirstModeCommand = 32778;  // + mode index 0..4
-inline constexpr uint32_t kTrayDefaultCommand = 32784;
-
-// The simple menu's fixed commands; its device items use each feature's own.
-inline constexpr uint32_t kSimpleDefaultCommand = 32794;
-inline constexpr uint32_t kSimpleExitCommand = 32791;
-inline constexpr uint32_t kSimpleAboutCommand = 32795;
 
 // The simple menu's items: 130 pixels wide (plus the tray-menu extra width)
 // by 22, with the ticked (166) or unticked (168) icon.

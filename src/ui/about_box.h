@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "ui/tray_commands.h"
+
 namespace nelvo {
 
 // About in the full tray menu and in the simple one.
-inline constexpr int kAboutCommandFullMenu = 32785;
-inline constexpr int kAboutCommandSimpleMenu = 32795;
+inline constexpr int kAboutCommandFullMenu = static_cast<int>(kTrayAboutCommand);
+inline constexpr int kAboutCommandSimpleMenu = static_cast<int>(kSimpleAboutCommand);
 
 // The longest version line shown.
 inline constexpr std::size_t kVersionLineChars = 127;

@@ -4,6 +4,7 @@
 
 #include "base/global_state.h"
 #include "hardware/vesk_io.h"
+#include "platform/ports/controller_registers.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
@@ -11,8 +12,6 @@ namespace nelvo {
 namespace {
 
 constexpr int kRowPitch = 35;
-constexpr uint32_t kHideCpuRowBit = 0x80;
-constexpr uint32_t kHideBrightnessRowBit = 0x40;
 
 // Caption, icon, slider, value: the four columns of a row.
 struct Row {

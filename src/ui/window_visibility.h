@@ -1,11 +1,12 @@
 #pragma once
 // Showing the main window from the tray and hiding it again: the program keeps
 // running in the notification area while the window is hidden.
+#include "ui/tray_commands.h"
 
 namespace nelvo {
 
 // The tray menu's Show command.
-inline constexpr int kShowCommand = 32772;
+inline constexpr int kShowCommand = static_cast<int>(kTrayShowCommand);
 
 // The Show command: restores and shows the window, sets windowShown and
 // brings it to the front.

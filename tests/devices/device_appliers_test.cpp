@@ -5,6 +5,8 @@
 
 #include "devices/device_fixture.h"
 #include "devices/device_switching.h"
+#include "devices/vid_engine_arming.h"
+#include "modes/profiles.h"
 
 namespace nelvo::test {
 namespace {
@@ -39,7 +41,7 @@ TEST_F(StoredDeviceStatesTest, VidOffOnlyStartsTheEngine) {
     support({DeviceId::VID});
     putRoot(u"RegVID", 1);
     applyStoredDeviceStates(false);
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_TRUE(ecWrites().empty());
 
     // Once the engine has cut the output, a choice of "on" switches it back.
@@ -47,7 +49,7 @@ TEST_F(StoredDeviceStatesTest, VidOffOnlyStartsTheEngine) {
     putRoot(u"RegVID", 3);
     fake.trace_.clear();
     applyStoredDeviceStates(false);
-    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_FALSE(vidEngineArmed());
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kVidReg, 0x80)}));
 }
 
@@ -97,7 +99,7 @@ TEST_F(ModeDeviceChecksTest, StoredModesChecksTickBoxesAndSwitchDevices) {
     putMode(u"HighPerformance", u"LAN_Tchk", 1);
     putMode(u"Normal", u"LCDchk", 1);  // another mode's choice: not used
     model().update(&ControlTable::setChecked, kLcd, true);
-    loadModeCheckBoxes();
+    loadModeCheckBoxes(storedModeIndex());
 
     EXPECT_TRUE(model().read(&ControlTable::checked, kAudio));
     EXPECT_FALSE(model().read(&ControlTable::checked, kLcd));
@@ -114,9 +116,9 @@ TEST_F(ModeDeviceChecksTest, LockedBoxIsDisabledAndItsDeviceSwitchedOn) {
     putMode(u"Normal", u"AudioChk", 1);
     putMode(u"Normal", u"VIDchk", 1);
     setDeviceState(DeviceId::Audio, 1, false);
-    vidEngineOn = 1;
+    armVidEngine(true);
     fake.trace_.clear();
-    applyModeDeviceChecks(false);
+    applyModeDeviceChecks(storedModeIndex(), false);
 
     EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kAudio));
     EXPECT_FALSE(model().read(&ControlTable::windowEnabled, kOdd));
@@ -125,7 +127,7 @@ TEST_F(ModeDeviceChecksTest, LockedBoxIsDisabledAndItsDeviceSwitchedOn) {
     // The locked boxes are not ticked from their stored choice.
     EXPECT_FALSE(model().read(&ControlTable::checked, kAudio));
     EXPECT_FALSE(model().read(&ControlTable::checked, kVid));
-    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_FALSE(vidEngineArmed());
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80)}));
 }
 
@@ -133,9 +135,9 @@ TEST_F(ModeDeviceChecksTest, VidTickStartsTheEngineWithoutAWrite) {
     support({DeviceId::VID});
     putRoot(u"profile", 0);
     putMode(u"PowerSaving", u"VIDchk", 1);
-    applyModeDeviceChecks(false);
+    applyModeDeviceChecks(storedModeIndex(), false);
     EXPECT_TRUE(model().read(&ControlTable::checked, kVid));
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_TRUE(ecWrites().empty());
 }
 
@@ -146,7 +148,7 @@ TEST_F(ModeDeviceChecksTest, AutoSwitchTakesTheModeOfThePowerSource) {
     putRoot(u"profileDC", 0);
     putMode(u"PowerSaving", u"AudioChk", 1);
     fake.powerStatus.status.acLineStatus = 0;
-    applyModeDeviceChecks(false);
+    applyModeDeviceChecks(storedModeIndex(), false);
     EXPECT_TRUE(model().read(&ControlTable::checked, kAudio));
 }
 
@@ -157,7 +159,7 @@ TEST_F(ModeDeviceChecksTest, StoredModeOutsideTheTableReadsAsDynamicSwitching) {
         SCOPED_TRACE(stored);
         putRoot(u"profile", stored);
         model().update(&ControlTable::setChecked, kAudio, false);
-        applyModeDeviceChecks(false);
+        applyModeDeviceChecks(storedModeIndex(), false);
         EXPECT_TRUE(model().read(&ControlTable::checked, kAudio));
     }
     // Nothing is written to the registry.
@@ -171,12 +173,12 @@ TEST_F(ModeDeviceChecksTest, ResumeRewritesLastStatesButLockedPanelAndLanGoOn) {
     putMode(u"Normal", u"AudioChk", 1);
     putMode(u"Normal", u"LCDchk", 1);
     putMode(u"Normal", u"LAN_Tchk", 1);
-    applyModeDeviceChecks(false);
+    applyModeDeviceChecks(storedModeIndex(), false);
     // Now the mode locks all three boxes and the hardware lost its bits.
     writeDefaults("[Normal]\nopenAudioChk=1\nopenLCDchk=1\nopenLAN_Tchk=1\n");
     fake.vesk.registers.clear();
     fake.trace_.clear();
-    applyModeDeviceChecks(true);
+    applyModeDeviceChecks(storedModeIndex(), true);
     // Audio and LAN02 keep their last state (off); the panel goes on.
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kLvdsReg, 0x80), ec(kAudioReg, 0x84),
                                                      ec(kLanReg, 0x82)}));
@@ -188,7 +190,7 @@ TEST_F(ModeDeviceChecksTest, SimpleMachineIsLeftAlone) {
     support({DeviceId::Audio});
     putRoot(u"profile", 1);
     putMode(u"Normal", u"AudioChk", 1);
-    applyModeDeviceChecks(false);
+    applyModeDeviceChecks(storedModeIndex(), false);
     EXPECT_FALSE(model().read(&ControlTable::checked, kAudio));
     EXPECT_TRUE(ecWrites().empty());
 }

@@ -5,6 +5,7 @@
 #include "devices/device_appliers.h"
 #include "devices/device_fixture.h"
 #include "devices/device_switching.h"
+#include "devices/vid_engine_arming.h"
 #include "ui/control_ids.h"
 #include "ui/control_input.h"
 
@@ -84,12 +85,12 @@ TEST_F(DeviceCommandsTest, OpticalDriveAlternatesTickAndRegValueWithoutHardware)
 TEST_F(DeviceCommandsTest, VidToggleRunsTheEngineAndSwitchesBackOnWhenUnticked) {
     support({DeviceId::VID});
     choose(32800);
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_TRUE(ecWrites().empty());
     setDeviceState(DeviceId::VID, 1, false);  // the engine cut the output
     fake.trace_.clear();
     choose(32800);
-    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_FALSE(vidEngineArmed());
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kVidReg, 0x80)}));
     EXPECT_EQ(rootValue(u"RegVID"), 3u);
 }

@@ -19,6 +19,7 @@
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
 #include "devices/panel_cut_arming.h"
+#include "devices/vid_engine_arming.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
 #include "modes/dynamic_switching.h"
@@ -180,7 +181,7 @@ TEST_F(ApplyTest, AllBoxesUntickedSwitchesEveryDeviceOnAndStoresZeros) {
     for (DeviceId id : {DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LANall, DeviceId::LVDS10,
                         DeviceId::LAN02})
         setDeviceState(id, 1, false);
-    vidEngineOn = 1;
+    armVidEngine(true);
     putRoot(u"profile", 2);
     putRoot(u"ACDCswitch", 1);
     setSliders(5, 3, 4, 1, 6, 9);
@@ -194,7 +195,7 @@ TEST_F(ApplyTest, AllBoxesUntickedSwitchesEveryDeviceOnAndStoresZeros) {
     EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kVidReg, 0x80), ec(kLvdsReg, 0x80),
                                                     ec(kLanReg, 0x80), "SetLong 2 1", ec(kLanReg, 0x80)}));
     EXPECT_EQ(cutSteps, std::vector<int>{0});
-    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_FALSE(vidEngineArmed());
     for (const auto& info : deviceFeatureTable()) EXPECT_EQ(deviceFeature(info.id).appliedState.load(), 0);
 
     // Box 1060 unticked: the switch is stored off and RegWriteProfie is not called.
@@ -205,7 +206,7 @@ TEST_F(ApplyTest, AllBoxesUntickedSwitchesEveryDeviceOnAndStoresZeros) {
 
     EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
     EXPECT_FALSE(windowModel().read(&ControlTable::windowEnabled, kCancelButton));
-    EXPECT_EQ(brightnessHoldOff.load(), kBrightnessHoldOffCount);
+    EXPECT_EQ(brightnessHoldOffLeft(), kBrightnessHoldOffCount);
 }
 
 TEST_F(ApplyTest, TickedBoxesSwitchOffAndTheAutoSwitchCallsRegWriteProfie) {
@@ -221,7 +222,7 @@ TEST_F(ApplyTest, TickedBoxesSwitchOffAndTheAutoSwitchCallsRegWriteProfie) {
     // VID only arms the engine; LAN01 takes the network down before its bit.
     EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x84), ec(kLvdsReg, 0x88), "SetLong 2 0",
                                                     ec(kLanReg, 0x82), ec(kLanReg, 0x82)}));
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_EQ(deviceFeature(DeviceId::VID).appliedState.load(), 0);
     // LongBattery comes after LVDS10, so it is the one left armed.
     EXPECT_EQ(defaultCutEnabled.load(), 0);
@@ -238,7 +239,7 @@ TEST_F(ApplyTest, DisabledBoxesSwitchOnAndLeaveTheEngineFlag) {
     support({DeviceId::Audio, DeviceId::VID});
     setDeviceState(DeviceId::Audio, 1, false);
     setDeviceState(DeviceId::VID, 1, false);  // the engine had cut the output
-    vidEngineOn = 1;
+    armVidEngine(true);
     putRoot(u"profile", 0);
     putMode(0, u"VIDchk", 1);
     putMode(0, u"AudioChk", 1);
@@ -251,7 +252,7 @@ TEST_F(ApplyTest, DisabledBoxesSwitchOnAndLeaveTheEngineFlag) {
     applyPanel();
 
     EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kVidReg, 0x80)}));
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_EQ(modeValue(0, u"VIDchk"), 0u);
     EXPECT_EQ(modeValue(0, u"AudioChk"), 0u);
 }
@@ -315,7 +316,7 @@ TEST_F(ApplyTest, DoesNothingOnASimpleSeriesMachine) {
     EXPECT_EQ(root(u"ACDCswitch"), std::nullopt);
     EXPECT_EQ(modeValue(1, u"AudioChk"), std::nullopt);
     EXPECT_TRUE(windowModel().read(&ControlTable::windowEnabled, kApplyButton));
-    EXPECT_EQ(brightnessHoldOff.load(), 0);
+    EXPECT_EQ(brightnessHoldOffLeft(), 0);
 }
 
 // ---------------------------------------------------------------- Cancel

@@ -107,7 +107,7 @@ TEST_F(SliderMovementTest, EachSliderSetsItsOwnLabel) {
     showPanel(0, 0);
     drag(kBrightnessSlider, 3);
     EXPECT_EQ(model().read(&ControlTable::text, kBrightnessLabel), u"level 3");
-    EXPECT_EQ(brightnessHoldOff.load(), 8);
+    EXPECT_EQ(brightnessHoldOffLeft(), 8);
     drag(kCpuSpeedSlider, 2);
     EXPECT_EQ(model().read(&ControlTable::text, kCpuSpeedLabel), u"speed 2");
     drag(kDisplayOffSlider, 4);
@@ -119,7 +119,7 @@ TEST_F(SliderMovementTest, EachSliderSetsItsOwnLabel) {
 TEST_F(SliderMovementTest, OnlyTheBrightnessSliderHoldsOffTheMirror) {
     showPanel(0, 0);
     drag(kCpuSpeedSlider, 1);
-    EXPECT_EQ(brightnessHoldOff.load(), 0);
+    EXPECT_EQ(brightnessHoldOffLeft(), 0);
 }
 
 TEST_F(SliderMovementTest, AnyMoveEnablesApplyAndCancelAndRepaintsOnce) {

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "base/global_state.h"
+#include "devices/vid_engine_arming.h"
 #include "monitor/event_queue.h"
 #include "monitor/idle_cutoff.h"
 #include "monitor/keep_awake.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
 #include "monitor/tick_services.h"
 #include "monitor/vid_engine.h"
@@ -82,7 +84,7 @@ struct RecordingTickServices {
     std::atomic<bool> vidSupported{false};
     std::atomic<bool> vidCheckBox{true};
     std::atomic<bool> panelCut{false};
-    // What refreshStatus makes of mainsTimerMode: -1 leaves it, else the value.
+    // What refreshStatus makes of the mains timer mode: -1 leaves it, else the value.
     std::atomic<int> mainsOnRefresh{-1};
     // Extra work inside idleStep, on the caller's thread (a slow tick).
     std::function<void()> duringIdleStep;
@@ -109,7 +111,7 @@ struct RecordingTickServices {
         s.refreshStatus = [this] {
             calls.record("refreshStatus");
             int mains = mainsOnRefresh.load();
-            if (mains >= 0) mainsTimerMode = mains;
+            if (mains >= 0) setMainsTimerMode(mains != 0);
         };
         s.batteryCharging = [this] { return charging.load(); };
         s.countDownBrightnessHoldOff = record("countDownBrightnessHoldOff");

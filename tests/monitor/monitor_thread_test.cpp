@@ -182,7 +182,7 @@ TEST_F(MonitorThread, HandsOverToTheTimerOnMainsAndBackOnBattery) {
     clock.advance(1000);
     periodicTick(1);
     EXPECT_EQ(window.calls.lines(), (std::vector<std::string>{"SetTimer 1 1000", "KillTimer 1"}));
-    EXPECT_EQ(mainsTimerMode.load(), 0);
+    EXPECT_FALSE(mainsTimerModeOn());
     EXPECT_EQ(idleStart.load(), clock.tickCount());
     EXPECT_EQ(globalState.monitorFinished.load(), 0);
     EXPECT_EQ(stopRequested.load(), 0);

@@ -110,7 +110,7 @@ TEST_F(PeriodicTick, StatusPassEveryTenthFullPassHiddenAndEveryPassShown) {
 
 TEST_F(PeriodicTick, OnMainsTimerModeTheFullPassNeitherSamplesNorWatchesIdleness) {
     lookUpProcessorTimeQuery();
-    mainsTimerMode = 1;
+    setMainsTimerMode(true);
     times.at(1, 4);
     fullPasses(1);
     times.at(2, 5);  // a sample now would read 75
@@ -119,7 +119,7 @@ TEST_F(PeriodicTick, OnMainsTimerModeTheFullPassNeitherSamplesNorWatchesIdleness
     EXPECT_EQ(idleCheckCounter.load(), 0);
     EXPECT_EQ(cpuLoadAverage.load(), 0);
 
-    mainsTimerMode = 0;
+    setMainsTimerMode(false);
     fullPasses(1);
     times.at(3, 6);
     fullPasses(1);
@@ -159,7 +159,7 @@ TEST_F(PeriodicTick, VidEngineIsPacedByModeAndEngineState) {
                    Case{false, 4, 1, 0}}) {
         hooks.vidSupported = c.supported;
         hooks.mode = c.mode;
-        vidEngineOn = c.engineOn;
+        armVidEngine(c.engineOn != 0);
         vidSecondCounter = 0;
         vidCheckCounter = 0;
         fullPasses(20);
@@ -252,11 +252,11 @@ TEST_F(PeriodicTick, TimerBranchLeavesTheTimerOnMainsUnknownOrUnreadableStatus) 
         uint8_t ac;
         bool readable;
     };
-    mainsTimerMode = 1;
+    setMainsTimerMode(true);
     for (Case c : {Case{1, true}, Case{255, true}, Case{0, false}}) {
         power.set(c.ac, c.readable);
         periodicTick(1);
-        EXPECT_EQ(mainsTimerMode.load(), 1) << int(c.ac);
+        EXPECT_TRUE(mainsTimerModeOn()) << int(c.ac);
         EXPECT_TRUE(window.calls.lines().empty()) << int(c.ac);
     }
     EXPECT_EQ(power.reads(), 3);

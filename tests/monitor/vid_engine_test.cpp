@@ -96,33 +96,33 @@ TEST_F(VidEngine, DynVIDsecSkipsCallsBetweenChecks) {
 
 TEST_F(VidEngine, OtherModesFollowTheCheckBoxAndVIDchkAndKeepTheirCount) {
     EXPECT_EQ(run(false, {10, 10, 10}), std::vector<std::string>{"setVidState 1"});
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_EQ(vidLowCount.load(), 3) << "not restarted outside Dynamic Switching";
     // Something switched VID on again: the next low check switches it off at once.
     vesk.registers[kVidPort] &= ~1u;
     EXPECT_EQ(run(false, {10}), std::vector<std::string>{"setVidState 1"});
     EXPECT_TRUE(debug.texts().empty());
 
-    // Check box 1041 disabled: nothing at all, vidEngineOn as it was.
+    // Check box 1041 disabled: nothing at all, the engine armed as it was.
     hooks.vidCheckBox = false;
     vesk.registers[kVidPort] |= 1;
     EXPECT_TRUE(run(false, {90, 90}).empty());
-    EXPECT_EQ(vidEngineOn.load(), 1);
+    EXPECT_TRUE(vidEngineArmed());
     EXPECT_TRUE(vidBit());
     hooks.vidCheckBox = true;
 
     // The stored mode does not ask for the engine: it goes off and nothing switches.
     registry.putDword(settingsKeyPath(u"Normal"), u"VIDchk", 0);
     EXPECT_TRUE(run(false, {90}).empty());
-    EXPECT_EQ(vidEngineOn.load(), 0);
+    EXPECT_FALSE(vidEngineArmed());
 }
 
 TEST_F(VidEngine, AStoredModeOutsideTheTableReadsNoVIDchk) {
     for (uint32_t stored : {5u, 0xFFFFFFFFu}) {
-        vidEngineOn = 1;
+        armVidEngine(true);
         registry.putDword(settingsKeyPath(nullptr), u"profile", stored);
         EXPECT_TRUE(run(false, {10, 10, 10}).empty()) << stored;
-        EXPECT_EQ(vidEngineOn.load(), 0) << stored;
+        EXPECT_FALSE(vidEngineArmed()) << stored;
     }
     // The stored mode decides, not the current one: HighPerformance asks for it.
     registry.putDword(settingsKeyPath(nullptr), u"profile", 2);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "monitor/periodic_tick.h"
 #include "status/status_fixture.h"
 
 namespace nelvo::test {
@@ -30,7 +31,7 @@ TEST_F(BatteryStatusTest, MainsWithAFullBattery) {
     setPower(kOnline, kHigh, 100);
     refreshStatus();
 
-    EXPECT_EQ(mainsTimerMode.load(), 1);
+    EXPECT_TRUE(mainsTimerModeOn());
     EXPECT_EQ(globalState.noBattery.load(), 0);
     EXPECT_EQ(batteryCharging.load(), 0);
     // The two characters backslash and n mark the label's line break.
@@ -48,10 +49,10 @@ TEST_F(BatteryStatusTest, BatteryPowerShowsTheLifeTime) {
     showAllBatteryLabels(false);
     // 1 hour, 32 minutes and 45 seconds.
     setPower(kOffline, kHigh, 64, 5565);
-    mainsTimerMode = 1;
+    setMainsTimerMode(true);
     refreshStatus();
 
-    EXPECT_EQ(mainsTimerMode.load(), 0);
+    EXPECT_FALSE(mainsTimerModeOn());
     EXPECT_EQ(lifeHours.load(), 1);
     EXPECT_EQ(lifeMinutes.load(), 32);
     EXPECT_EQ(text(kBatteryTimeLabel), u"1 h 32 min");
@@ -102,7 +103,7 @@ TEST_F(BatteryStatusTest, NoBatteryOnMainsHidesEveryBatteryLabel) {
     refreshStatus();
 
     EXPECT_EQ(globalState.noBattery.load(), 1);
-    EXPECT_EQ(mainsTimerMode.load(), 1);
+    EXPECT_TRUE(mainsTimerModeOn());
     for (int id : {kBatteryTimeLabel, kBatteryTimeCaption, kBatteryStatusCaption, kBatteryPercentLabel})
         EXPECT_FALSE(shown(id)) << id;
     EXPECT_EQ(text(kBatteryPercentLabel), u"55%");
@@ -159,14 +160,14 @@ TEST_F(BatteryStatusTest, ChargingOnMainsEstimatesTheChargingTime) {
 
 TEST_F(BatteryStatusTest, UnknownLineStatusLeavesTheRegimeAndTheLabels) {
     for (int32_t regime : {0, 1}) {
-        mainsTimerMode = regime;
+        setMainsTimerMode(regime != 0);
         showAllBatteryLabels(true);
         windowModel().update(&ControlTable::setText, kBatteryTimeCaption, u"before");
         windowModel().update(&ControlTable::setText, kBatteryTimeLabel, u"before");
         setPower(kUnknownLine, 255, 255);
         refreshStatus();
 
-        EXPECT_EQ(mainsTimerMode.load(), regime);
+        EXPECT_EQ(mainsTimerModeOn(), regime != 0);
         EXPECT_EQ(text(kBatteryTimeCaption), u"before");
         EXPECT_EQ(text(kBatteryTimeLabel), u"before");
         for (int id : {kBatteryTimeLabel, kBatteryTimeCaption, kBatteryStatusCaption, kBatteryPercentLabel})
@@ -186,10 +187,10 @@ TEST_F(BatteryStatusTest, ShowsTheProcessorLoad) {
 
 TEST_F(BatteryStatusTest, AnUnreadablePowerStatusStillRefreshesTheLoad) {
     fp.powerStatus.readable = false;  // a failed read leaves "battery" behind, which is not used
-    mainsTimerMode = 1;
+    setMainsTimerMode(true);
     cpuLoadAverage = 12;
     refreshStatus();
-    EXPECT_EQ(mainsTimerMode.load(), 1);
+    EXPECT_TRUE(mainsTimerModeOn());
     EXPECT_EQ(text(kCpuLoadLabel), u"12 %");
 }
 

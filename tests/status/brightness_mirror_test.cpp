@@ -48,7 +48,7 @@ TEST_F(BrightnessMirrorTest, TheSliderRangeBoundsTheLevel) {
 }
 
 TEST_F(BrightnessMirrorTest, AKeyPressDuringTheHoldOffWaitsForItsEnd) {
-    brightnessHoldOff = kBrightnessHoldOffCount;
+    holdOffBrightnessMirror(kBrightnessHoldOffCount);
     globalState.BrightnessChanged = 1;
 
     // The status passes of the tick: count down, then refresh.
@@ -62,19 +62,19 @@ TEST_F(BrightnessMirrorTest, AKeyPressDuringTheHoldOffWaitsForItsEnd) {
 
     countDownBrightnessHoldOff();
     refreshStatus();
-    EXPECT_EQ(brightnessHoldOff.load(), 0);
+    EXPECT_EQ(brightnessHoldOffLeft(), 0);
     EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kBrightnessSlider), 5);
     EXPECT_EQ(pluginCalls("WriteBrightness"), (std::vector<std::string>{"WriteBrightness 5"}));
     EXPECT_EQ(globalState.BrightnessChanged.load(), 0);
 }
 
 TEST_F(BrightnessMirrorTest, HoldOffCountsDownToZeroAndStops) {
-    brightnessHoldOff = 2;
+    holdOffBrightnessMirror(2);
     countDownBrightnessHoldOff();
-    EXPECT_EQ(brightnessHoldOff.load(), 1);
+    EXPECT_EQ(brightnessHoldOffLeft(), 1);
     countDownBrightnessHoldOff();
     countDownBrightnessHoldOff();
-    EXPECT_EQ(brightnessHoldOff.load(), 0);
+    EXPECT_EQ(brightnessHoldOffLeft(), 0);
 }
 
 }  // namespace

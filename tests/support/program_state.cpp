@@ -67,8 +67,7 @@ void resetProgramState() {
     // Status.
     resetBatteryStatus();
     resetChargingEstimate();
-    mainsTimerMode = 0;
-    brightnessHoldOff = 0;
+    holdOffBrightnessMirror(0);
     resetTrayIcon();
     resetTrayMenus();
     // User interface.

@@ -16,11 +16,6 @@ constexpr uint32_t kAudioPort = 1112;
 constexpr uint32_t kLanPort = 1113;
 constexpr uint32_t kVidPort = 1114;
 constexpr uint32_t kLvdsPort = 1115;
-constexpr uint8_t kAudioBit = 0x04;
-constexpr uint8_t kLanBit = 0x02;
-constexpr uint8_t kLvdsBit = 0x08;
-constexpr uint8_t kHideBrightnessRowBit = 0x40;
-constexpr uint8_t kHideCpuRowBit = 0x80;
 
 // The battery byte: at or below 28 the program shortens the idle cut-off.
 constexpr uint8_t kBatteryByteNormal = 60;
@@ -29,7 +24,7 @@ constexpr uint8_t kBatteryByteNearlyEmpty = 20;
 // The hardware event that says the brightness keys were used.
 constexpr uintptr_t kBrightnessEvent = uintptr_t{1} << 16;
 
-bool changed(uint8_t before, uint8_t after, uint8_t bit) { return ((before ^ after) & bit) != 0; }
+bool changed(uint8_t before, uint8_t after, unsigned bit) { return ((before ^ after) & bit) != 0; }
 
 // The handle of the one driver device.
 constexpr int kInputDevice = 1;
@@ -94,7 +89,7 @@ uint32_t HostMachine::readByte(uint32_t reg) {
         std::lock_guard lock(mutex_);
         const uint8_t stored = registers_[reg];
         if (const std::optional<int> level = devices_.brightnessLevel())
-            return (stored & ~0x07u) | (static_cast<uint32_t>(*level) & 0x07u);
+            return (stored & ~kBrightnessLevelBits) | (static_cast<uint32_t>(*level) & kBrightnessLevelBits);
         return stored;
     }
     case kKbPort: {
@@ -128,13 +123,13 @@ void HostMachine::writeEC(uint32_t reg, uint32_t value, int /*flag*/) {
     std::lock_guard actions(actionMutex_);
     switch (reg) {
     case kAudioPort:
-        if (changed(before, after, kAudioBit)) devices_.setAudioMuted((after & kAudioBit) != 0);
+        if (changed(before, after, kAudioRegisterBit)) devices_.setAudioMuted((after & kAudioRegisterBit) != 0);
         break;
     case kLanPort:
-        if (changed(before, after, kLanBit)) devices_.setExternalOutputs((after & kLanBit) == 0);
+        if (changed(before, after, kLanRegisterBit)) devices_.setExternalOutputs((after & kLanRegisterBit) == 0);
         break;
     case kLvdsPort:
-        if (changed(before, after, kLvdsBit)) devices_.setPanelBacklight((after & kLvdsBit) == 0);
+        if (changed(before, after, kLvdsRegisterBit)) devices_.setPanelBacklight((after & kLvdsRegisterBit) == 0);
         break;
     case kVidPort:  // kept only: Linux has no switch for it
     default: break;
