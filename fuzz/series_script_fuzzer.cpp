@@ -23,7 +23,10 @@ void prepare() {
     std::ofstream("Setting/g.lua") << "Audio(1) LAN01Visible(3) for i = 1, 100 do end";
     // Each run may take this long before it is ended; libFuzzer's -timeout
     // is well above it, so a run that escapes the limit is reported as a hang.
-    nelvo::setScriptTimeLimitForTesting(std::chrono::milliseconds(500));
+    // The budgets are small so an endless loop costs a few milliseconds, not
+    // the program's full budget: the same limit paths run, many times more often.
+    nelvo::setScriptTimeLimitForTesting(std::chrono::milliseconds(100));
+    nelvo::setScriptInstructionBudgetForTesting(200'000);
     prepared = true;
 }
 }  // namespace

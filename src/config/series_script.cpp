@@ -49,6 +49,7 @@ int64_t instructionsUsed = 0;
 // The end of the outermost run's time.
 std::chrono::steady_clock::time_point runDeadline;
 std::chrono::milliseconds timeLimit = kScriptTimeLimit;
+int64_t instructionBudget = kScriptInstructionBudget;
 // Set when the run is to end: the reason, for the error message.
 const char* stopReason = nullptr;
 int runDepth = 0;
@@ -92,7 +93,7 @@ int atPanic(lua_State*) {
 void countHook(lua_State* state, lua_Debug*) {
     instructionsUsed += kHookInterval;
     if (stopReason == nullptr) {
-        if (instructionsUsed > kScriptInstructionBudget) stopReason = "script instruction limit reached";
+        if (instructionsUsed > instructionBudget) stopReason = "script instruction limit reached";
         else if (terminationRequested()) stopReason = "script ended: the program is ending";
         else if (std::chrono::steady_clock::now() > runDeadline) stopReason = "script time limit reached";
     }
@@ -476,6 +477,10 @@ std::string lastScriptError() { return lastError; }
 
 void setScriptTimeLimitForTesting(std::chrono::milliseconds limit) {
     timeLimit = limit.count() > 0 ? limit : kScriptTimeLimit;
+}
+
+void setScriptInstructionBudgetForTesting(int64_t budget) {
+    instructionBudget = budget > 0 ? budget : kScriptInstructionBudget;
 }
 
 }  // namespace nelvo

@@ -31,6 +31,8 @@ inline constexpr std::chrono::milliseconds kScriptTimeLimit{5000};
 
 // Tests: another time limit for the following runs (kScriptTimeLimit again with none).
 void setScriptTimeLimitForTesting(std::chrono::milliseconds limit);
+// Tests and the fuzzer: another instruction budget (kScriptInstructionBudget again with 0).
+void setScriptInstructionBudgetForTesting(int64_t budget);
 
 // Creates SeriesState and GroupState and registers the script functions.
 // Called again, it closes the states it made before and starts afresh.

@@ -334,6 +334,14 @@ TEST_F(SeriesScriptTest, RunawayLoopsEndAtTheInstructionLimit) {
     runSeriesScript();
     EXPECT_EQ(lastScriptError(), "");
     EXPECT_EQ(globalState.checkSeries, 2);
+
+    // A smaller budget (the fuzzer's) ends the same loop early; 0 restores the full one.
+    setScriptInstructionBudgetForTesting(10'000);
+    runSeriesScript();
+    EXPECT_NE(lastScriptError().find("instruction limit"), std::string::npos) << lastScriptError();
+    setScriptInstructionBudgetForTesting(0);
+    runSeriesScript();
+    EXPECT_EQ(lastScriptError(), "");
 }
 
 // A few instructions on huge strings (or loads of group files) are slow while
