@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "base/wide_text.h"
 #include "base/write_log.h"
 #include "config/data_path.h"
+#include "config/device_names.h"
 
 // Lua 5.1 reports errors with longjmp. Every function below that Lua can leave
 // that way (the protected bodies, the hook and the script functions) keeps only
@@ -201,26 +203,23 @@ const Registration kSeriesFunctions[] = {
     {"PWMversion", PWMversion, nullptr},
 };
 
-const Registration kGroupFunctions[] = {
-    {"ODD", storeNumber, &globalState.ODD},
-    {"LVDS03", storeNumber, &globalState.LVDS03},
-    {"LVDS10", storeNumber, &globalState.LVDS10},
-    {"Audio", storeNumber, &globalState.Audio},
-    {"LAN01", storeNumber, &globalState.LAN01},
-    {"LAN02", storeNumber, &globalState.LAN02},
-    {"LANall", storeNumber, &globalState.LANall},
-    {"VID", storeNumber, &globalState.VID},
-    {"LongBattery", storeNumber, &globalState.LongBattery},
-    {"ODDvisible", storeNumber, &globalState.ODDvisible},
-    {"LVDS03Visible", storeNumber, &globalState.LVDS03Visible},
-    {"LVDS10Visible", storeNumber, &globalState.LVDS10Visible},
-    {"AudioVisible", storeNumber, &globalState.AudioVisible},
-    {"LAN01Visible", storeNumber, &globalState.LAN01Visible},
-    {"LAN02Visible", storeNumber, &globalState.LAN02Visible},
-    {"LANallVisible", storeNumber, &globalState.LANallVisible},
-    {"VIDvisible", storeNumber, &globalState.VIDvisible},
-    {"LongBvisible", storeNumber, &globalState.LongBvisible},
+// The group script's functions: each device's support function and its
+// state-code function, which store into the device's two fields.
+struct GroupFunctions {
+    std::array<std::string, 2 * kDeviceCount> names;
+    std::array<Registration, 2 * kDeviceCount> entries;
 };
+
+void listGroupFunctions(GroupFunctions& list) {
+    std::size_t at = 0;
+    auto add = [&](std::u16string_view name, int32_t GlobalState::*field) {
+        list.names[at] = toUtf8(name);
+        list.entries[at] = {list.names[at].c_str(), storeNumber, &(globalState.*field)};
+        ++at;
+    };
+    for (const DeviceNames& device : deviceNamesTable) add(device.name, device.supportFlag);
+    for (const DeviceNames& device : deviceNamesTable) add(device.stateName, device.scriptState);
+}
 
 struct RegistrationList {
     const Registration* first;
@@ -457,7 +456,9 @@ bool RunScript(lua_State* state, std::u16string_view fileName) noexcept {
 void LoadScriptFunctions() {
     closeScriptStates();
     seriesState = createState(seriesMemory, kSeriesFunctions, std::size(kSeriesFunctions));
-    groupState = createState(groupMemory, kGroupFunctions, std::size(kGroupFunctions));
+    GroupFunctions group;
+    listGroupFunctions(group);
+    groupState = createState(groupMemory, group.entries.data(), group.entries.size());
 }
 
 void runSeriesScript() {

@@ -10,6 +10,8 @@
 #include "base/global_state.h"
 #include "base/write_log.h"
 #include "config/data_path.h"
+#include "config/device_names.h"
+#include "config/mode_setting_names.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"
 #include "platform/ports/platform.h"
@@ -22,11 +24,6 @@ namespace {
 // Mode index order: each name is the mode's subkey and its defaults-file section.
 constexpr const char16_t* kModeNames[] = {u"PowerSaving", u"Normal", u"HighPerformance", u"DVDplayback",
                                           u"DynamicSwitching"};
-
-// Copied from each mode's defaults-file section into its subkey, in this order.
-constexpr const char16_t* kModeDefaultKeys[] = {
-    u"brightness", u"videoOff", u"HDoff", u"sleeping", u"hibernation", u"CPU", u"LCDchk", u"ODDchk",
-    u"AudioChk", u"LANchk", u"LANallChk", u"VIDchk", u"LCD_Tchk", u"LongB_Tchk", u"LAN_Tchk"};
 
 constexpr char16_t kInstallStampValue[] = u"InstallStatus";
 
@@ -176,11 +173,18 @@ void fillSettings(bool onlyMissing) {
     const ProfileFile defaults = ProfileFile::load(dataPath(DefaultsFile));
     for (const char16_t* mode : kModeNames) {
         createSettingsKey(settingsKeyPath(mode));
-        for (const char16_t* key : kModeDefaultKeys) {
+        // Each mode's settings and then its devices' check values, copied from
+        // the mode's defaults-file section into its subkey in the tables' order.
+        for (const ModeSettingName& setting : modeSettingNames) {
+            const std::u16string key(setting.value);
             const int32_t value = defaults.getInt(mode, key, 0);
-            const bool isCpu = std::u16string_view(key) == u"CPU";
-            fillSetting(onlyMissing, key, mode,
-                        isCpu ? scaleDefaultCpu(value, g.cpuLevelCount) : static_cast<uint32_t>(value));
+            fillSetting(onlyMissing, key.c_str(), mode,
+                        setting.inCpuEighths ? scaleDefaultCpu(value, g.cpuLevelCount)
+                                             : static_cast<uint32_t>(value));
+        }
+        for (const DeviceNames& device : deviceNamesTable) {
+            const std::u16string key(device.checkValue);
+            fillSetting(onlyMissing, key.c_str(), mode, static_cast<uint32_t>(defaults.getInt(mode, key, 0)));
         }
     }
 }
@@ -306,24 +310,14 @@ void writeDeviceStates() { writeDeviceStatesWhere(false); }
 namespace {
 
 void writeDeviceStatesWhere(bool onlyMissing) {
+    static_assert(placesAreAnOrder(deviceNamesTable, &DeviceNames::firstRunPlace));
+    static constexpr auto kOrder = rowsInOrder(deviceNamesTable, &DeviceNames::firstRunPlace);
     const GlobalState& g = globalState;
-    const struct {
-        bool supported;
-        const char16_t* value;
-        int32_t code;
-    } states[] = {
-        {g.Audio == 1, u"RegAudio", g.AudioVisible},
-        {g.VID == 1, u"RegVID", g.VIDvisible},
-        {g.ODD != 0, u"RegODD", g.ODDvisible},
-        {g.LVDS03 == 1, u"RegLVDS03", g.LVDS03Visible},
-        {g.LVDS10 == 1, u"RegLVDS10", g.LVDS10Visible},
-        {g.LAN01 == 1 && g.LANall == 0, u"RegLAN01", g.LAN01Visible},
-        {g.LAN02 == 1, u"RegLAN02", g.LAN02Visible},
-        {g.LANall == 1, u"RegLANall", g.LANallVisible},
-        {g.LongBattery == 1, u"RegLongB", g.LongBvisible},
-    };
-    for (const auto& state : states) {
-        if (state.supported) fillSetting(onlyMissing, state.value, nullptr, static_cast<uint32_t>(state.code));
+    for (int row : kOrder) {
+        const DeviceNames& device = deviceNamesTable[static_cast<std::size_t>(row)];
+        if (!passesSupportRule(device.firstRunSupported, g.*device.supportFlag, g)) continue;
+        fillSetting(onlyMissing, std::u16string(device.regValue).c_str(), nullptr,
+                    static_cast<uint32_t>(g.*device.scriptState));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "modes/mode_table.h"
 #include "ui/about_box.h"
 #include "ui/control_ids.h"
+#include "ui/setting_rows.h"
 #include "ui/tray_commands.h"
 #include "ui/window_visibility.h"
 
@@ -24,12 +25,7 @@ std::vector<NamedNumber> buildTable() {
     for (const ModeEntry& mode : modeTable) control(toUtf8(mode.name), mode.button);
     control("Close", kCloseButton);
     control("Manual", kManualButton);
-    control("Brightness", kBrightnessSlider);
-    control("CPUspeed", kCpuSpeedSlider);
-    control("DisplayOff", kDisplayOffSlider);
-    control("DiskOff", kDiskOffSlider);
-    control("Sleep", kSleepSlider);
-    control("Hibernate", kHibernateSlider);
+    for (const SettingRow& row : settingRows) control(std::string(row.sliderName), row.slider);
     for (const DeviceFeatureInfo& feature : deviceFeatureTable()) control(toUtf8(feature.name), feature.checkBox);
     control("ACDCswitch", kAcDcSwitchCheckBox);
     control("Apply", kApplyButton);

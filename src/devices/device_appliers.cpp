@@ -44,10 +44,7 @@ void applyStoredDeviceStates(bool reapply) {
     // The optical drive has no Reg* reading here: its choice is the script's.
     if (!reapply) loadScriptDeviceChoice(DeviceId::ODD);
 
-    static constexpr DeviceId kOrder[] = {DeviceId::Audio,  DeviceId::VID,   DeviceId::LVDS03,
-                                          DeviceId::LVDS10, DeviceId::LAN01, DeviceId::LAN02,
-                                          DeviceId::LANall, DeviceId::LongBattery};
-    for (DeviceId id : kOrder) {
+    for (DeviceId id : devicesInOrder(&DeviceFeatureInfo::simpleApplyPlace)) {
         if (!deviceSupported(id)) continue;
         DeviceFeature& f = deviceFeature(id);
         const int32_t v = readRegChoice(deviceFeatureInfo(id));
@@ -90,10 +87,7 @@ void applyModeDeviceChecks(int storedMode, bool reapply) {
         deviceFeature(info.id).storedChoice.store(v, kRelaxed);
     }
 
-    static constexpr DeviceId kOrder[] = {DeviceId::LVDS03, DeviceId::Audio,  DeviceId::VID,
-                                          DeviceId::LAN01,  DeviceId::LANall, DeviceId::LVDS10,
-                                          DeviceId::LongBattery, DeviceId::LAN02};
-    for (DeviceId id : kOrder) {
+    for (DeviceId id : devicesInOrder(&DeviceFeatureInfo::modeApplyPlace)) {
         if (!deviceSupported(id)) continue;
         const DeviceFeatureInfo& info = deviceFeatureInfo(id);
         if (enabled[static_cast<int>(id)]) {
@@ -108,9 +102,8 @@ void applyModeDeviceChecks(int storedMode, bool reapply) {
                 setDeviceState(id, 0, reapply);
             }
         } else {
-            // A locked box switches its device on; these three do so even on a re-apply.
-            const bool plain = id == DeviceId::LVDS03 || id == DeviceId::LAN01 || id == DeviceId::LANall;
-            setDeviceState(id, 0, plain ? false : reapply);
+            // A locked box switches its device on; some do so even on a re-apply.
+            setDeviceState(id, 0, info.lockedSwitchesOnAlways ? false : reapply);
             if (id == DeviceId::VID) armVidEngine(false);
         }
     }
@@ -120,9 +113,6 @@ void applyModeDeviceChecks(int storedMode, bool reapply) {
 void loadModeCheckBoxes(int storedMode) { applyModeDeviceChecks(storedMode, false); }
 
 void restoreDevicesAtShutdown() {
-    static constexpr DeviceId kOrder[] = {DeviceId::Audio,  DeviceId::VID,    DeviceId::LVDS03,
-                                          DeviceId::LAN01,  DeviceId::LANall, DeviceId::LVDS10,
-                                          DeviceId::LAN02,  DeviceId::LongBattery};
     // What the boxes show is no guide: a box cleared without Apply leaves its
     // device off, and a simple machine has no boxes at all. Each feature
     // remembers what the program last did to it (appliedState), so every one
@@ -130,7 +120,7 @@ void restoreDevicesAtShutdown() {
     // switch back does nothing for a feature already on. So a simple
     // machine's panel and timed cut-offs come back too, and its FunctionEnable
     // option no longer decides whether anything does.
-    for (DeviceId id : kOrder) {
+    for (DeviceId id : devicesInOrder(&DeviceFeatureInfo::shutdownPlace)) {
         if (!deviceSupported(id)) continue;
         const DeviceFeatureInfo& info = deviceFeatureInfo(id);
         if (windowModel().read(&ControlTable::checked, info.checkBox)) tickBox(info, false);

@@ -1,6 +1,7 @@
 #include "devices/device_features.h"
 
 #include "base/global_state.h"
+#include "config/device_names.h"
 #include "platform/ports/controller_registers.h"
 
 namespace nelvo {
@@ -8,29 +9,68 @@ namespace nelvo {
 namespace {
 
 using G = GlobalState;
+using S = DeviceSwitch;
 
+static_assert(kDeviceFeatureCount == kDeviceCount);
+
+struct Places {
+    int simpleApply, modeApply, apply, shutdown, restoreDefault;
+};
+
+constexpr DefaultBoxStep kNoStep{DefaultBoxStep::None, false, false};
+constexpr DefaultBoxStep kUntimed{DefaultBoxStep::Untimed, false, false};
+
+// The names come from the device's row in config/device_names.h.
+constexpr DeviceFeatureInfo row(DeviceId id, int checkBox, int trayCommand, std::u16string_view trayTextKey,
+                                std::u16string_view tooltipKey, int32_t G::*port, unsigned registerBit,
+                                DeviceSwitch how, bool lockedSwitchesOnAlways, DefaultBoxStep defaultStep,
+                                Places places) {
+    const DeviceNames& n = deviceNamesTable[static_cast<std::size_t>(id)];
+    return {id,          n.name,       n.checkValue,       n.lockKey,          n.regValue,
+            n.supportFlag, n.scriptState, checkBox,        trayCommand,        trayTextKey,
+            tooltipKey,  port,         registerBit,        how,                lockedSwitchesOnAlways,
+            defaultStep, places.simpleApply, places.modeApply, places.apply, places.shutdown,
+            places.restoreDefault};
+}
+
+// Each row: check box, tray command, tray text, tooltip, register, bit, how it
+// is switched, whether a locked box switches it on even on a re-apply,
+// Default's step, and its places in the orders {a simple machine's stored
+// states, a mode's boxes, Apply, the shutdown, Default}.
 constexpr std::array<DeviceFeatureInfo, kDeviceFeatureCount> kTable{{
-    {DeviceId::LVDS03, u"LVDS03", 1036, u"LCDchk", u"openLCDchk", u"RegLVDS03", 32802, u"cutLVDS03",
-     u"LVDS_3", &G::LVDS03, &G::LVDS03Visible, &G::LVDSport, kLvdsRegisterBit, DeviceSwitch::RegisterBit},
-    {DeviceId::ODD, u"ODD", 1037, u"ODDchk", u"openODDchk", u"RegODD", 32801, u"cutODD", u"ODDoffItem",
-     &G::ODD, &G::ODDvisible, nullptr, 0, DeviceSwitch::None},
-    {DeviceId::Audio, u"Audio", 1038, u"AudioChk", u"openAudioChk", u"RegAudio", 32798, u"cutAudio",
-     u"VoiceOffItem", &G::Audio, &G::AudioVisible, &G::AudioPort, kAudioRegisterBit, DeviceSwitch::RegisterBit},
-    {DeviceId::LAN01, u"LAN01", 1039, u"LANchk", u"openLANchk", u"RegLAN01", 32804, u"cutLAN01",
-     u"LANoffItem", &G::LAN01, &G::LAN01Visible, &G::LANport, kLanRegisterBit, DeviceSwitch::NetworkLongWait},
-    {DeviceId::LANall, u"LANall", 1040, u"LANallChk", u"openLANallChk", u"RegLANall", 32806, u"cutLANall",
-     u"LANoffItem", &G::LANall, &G::LANallVisible, &G::LANport, kLanRegisterBit, DeviceSwitch::Network},
-    {DeviceId::VID, u"VID", 1041, u"VIDchk", u"openVIDchk", u"RegVID", 32800, u"VID", u"VIDitem",
-     &G::VID, &G::VIDvisible, &G::VIDport, kVidRegisterBit, DeviceSwitch::RegisterBit},
+    row(DeviceId::LVDS03, 1036, 32802, u"cutLVDS03", u"LVDS_3", &G::LVDSport, kLvdsRegisterBit, S::RegisterBit,
+        true, kUntimed, {2, 0, 2, 2, 2}),
+    row(DeviceId::ODD, 1037, 32801, u"cutODD", u"ODDoffItem", nullptr, 0, S::None, false, kNoStep,
+        {-1, -1, -1, -1, -1}),
+    row(DeviceId::Audio, 1038, 32798, u"cutAudio", u"VoiceOffItem", &G::AudioPort, kAudioRegisterBit,
+        S::RegisterBit, false, kUntimed, {0, 1, 0, 0, 0}),
+    row(DeviceId::LAN01, 1039, 32804, u"cutLAN01", u"LANoffItem", &G::LANport, kLanRegisterBit, S::NetworkLongWait,
+        true, kUntimed, {4, 3, 3, 3, 3}),
+    row(DeviceId::LANall, 1040, 32806, u"cutLANall", u"LANoffItem", &G::LANport, kLanRegisterBit, S::Network, true,
+        kUntimed, {6, 4, 4, 4, 4}),
+    row(DeviceId::VID, 1041, 32800, u"VID", u"VIDitem", &G::VIDport, kVidRegisterBit, S::RegisterBit, false,
+        kUntimed, {1, 2, 1, 1, 1}),
     // The tooltip key has a trailing space, as the language files spell it.
-    {DeviceId::LVDS10, u"LVDS10", 1042, u"LCD_Tchk", u"openLCD_Tchk", u"RegLVDS10", 32803, u"cutLVDS10",
-     u"LVDS_10 ", &G::LVDS10, &G::LVDS10Visible, &G::LVDSport, kLvdsTimerRegisterBit, DeviceSwitch::ArmIdleCut},
-    {DeviceId::LongBattery, u"LongBattery", 1043, u"LongB_Tchk", u"openLongB_Tchk", u"RegLongB", 32799,
-     u"LongBattery", u"", &G::LongBattery, &G::LongBvisible, &G::LVDSport, kLongBatteryRegisterBit,
-     DeviceSwitch::ArmLongBattery},
-    {DeviceId::LAN02, u"LAN02", 1044, u"LAN_Tchk", u"openLAN_Tchk", u"RegLAN02", 32805, u"cutLAN02",
-     u"LANoffItem", &G::LAN02, &G::LAN02Visible, &G::LANport, kLanRegisterBit, DeviceSwitch::RegisterBit},
+    row(DeviceId::LVDS10, 1042, 32803, u"cutLVDS10", u"LVDS_10 ", &G::LVDSport, kLvdsTimerRegisterBit,
+        S::ArmIdleCut, false, {DefaultBoxStep::Timed, false, true}, {3, 5, 5, 5, 5}),
+    row(DeviceId::LongBattery, 1043, 32799, u"LongBattery", u"", &G::LVDSport, kLongBatteryRegisterBit,
+        S::ArmLongBattery, false, {DefaultBoxStep::Timed, false, false}, {7, 6, 6, 7, 6}),
+    row(DeviceId::LAN02, 1044, 32805, u"cutLAN02", u"LANoffItem", &G::LANport, kLanRegisterBit, S::RegisterBit,
+        false, {DefaultBoxStep::Timed, true, true}, {5, 7, 7, 6, 7}),
 }};
+
+constexpr bool rowsInIdOrder() {
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (static_cast<std::size_t>(kTable[i].id) != i) return false;
+    }
+    return true;
+}
+static_assert(rowsInIdOrder());
+static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::simpleApplyPlace));
+static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::modeApplyPlace));
+static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::applyPlace));
+static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::shutdownPlace));
+static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::defaultPlace));
 
 std::array<DeviceFeature, kDeviceFeatureCount> records;
 
@@ -63,12 +103,14 @@ DeviceFeature& deviceFeature(DeviceId id) { return records[indexOf(id)]; }
 
 bool deviceSupported(DeviceId id) {
     const GlobalState& g = globalState;
-    const int32_t flag = g.*kTable[indexOf(id)].supportFlag;
-    switch (id) {
-        case DeviceId::ODD: return flag != 0;
-        case DeviceId::LAN01: return flag == 1 && g.LANall != 1;
-        default: return flag == 1;
-    }
+    const DeviceNames& n = deviceNamesTable[static_cast<std::size_t>(indexOf(id))];
+    return passesSupportRule(n.supported, g.*n.supportFlag, g);
+}
+
+DeviceOrder devicesInOrder(int DeviceFeatureInfo::*place) {
+    DeviceOrder order;
+    for (int row : rowsInOrder(kTable, place)) order.ids[static_cast<std::size_t>(order.count++)] = kTable[static_cast<std::size_t>(row)].id;
+    return order;
 }
 
 void resetDeviceFeatures() {

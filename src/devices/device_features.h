@@ -21,25 +21,44 @@ inline constexpr int kDeviceFeatureCount = 9;
 // arming one of the two timed panel cut-offs, or nothing (the optical drive).
 enum class DeviceSwitch { None, RegisterBit, Network, NetworkLongWait, ArmIdleCut, ArmLongBattery };
 
+// Default's step for a feature's box. An untimed box ends unticked; a timed
+// box takes the default tick when its tick differs from it, or when its bit
+// reads as given (set or clear) for a wanted or an unwanted tick.
+struct DefaultBoxStep {
+    enum Kind { None, Untimed, Timed } kind;
+    bool wantedUpdatesOnBitSet;
+    bool unwantedUpdatesOnBitSet;
+};
+
 // How a feature is named and reached. Empty views where a feature has none.
 struct DeviceFeatureInfo {
     DeviceId id;
+    // From its row in config/device_names.h.
     std::u16string_view name;        // the series script's support function
-    int checkBox;                    // control number in the main window
     std::u16string_view checkValue;  // value in the mode's registry subkey
     std::u16string_view lockKey;     // key in the mode's section of the defaults file
     std::u16string_view regValue;    // value at the main key (simple machines)
+    int32_t GlobalState::*supportFlag;
+    int32_t GlobalState::*scriptState;
+    int checkBox;                    // control number in the main window
     int trayCommand;                 // menu command that toggles it
     std::u16string_view trayTextKey; // language key of the tray item
     std::u16string_view tooltipKey;  // language key of the check box's tooltip
-    // Its fields in the global state: the series script's support flag and
-    // state code, and the register that holds its bit (null for the optical
-    // drive, which has none).
-    int32_t GlobalState::*supportFlag;
-    int32_t GlobalState::*scriptState;
+    // The register that holds its bit (null for the optical drive, which has none).
     int32_t GlobalState::*port;
     unsigned registerBit;  // from platform/ports/controller_registers.h
     DeviceSwitch how;
+    // A locked box switches the device on even on a re-apply.
+    bool lockedSwitchesOnAlways;
+    DefaultBoxStep defaultStep;
+    // Places (0 first; -1 not switched there) in the orders the features are
+    // switched in: a simple machine's stored states, a mode's check boxes,
+    // Apply, the shutdown's switch back and Default's steps.
+    int simpleApplyPlace;
+    int modeApplyPlace;
+    int applyPlace;
+    int shutdownPlace;
+    int defaultPlace;
 };
 
 // In DeviceId order.
@@ -47,6 +66,16 @@ const std::array<DeviceFeatureInfo, kDeviceFeatureCount>& deviceFeatureTable();
 const DeviceFeatureInfo& deviceFeatureInfo(DeviceId id);
 // The feature a check box or a tray command belongs to; null for other numbers.
 const DeviceFeatureInfo* deviceFeatureByCheckBox(int control);
+
+// The features in the order of one of the place columns
+// (`devicesInOrder(&DeviceFeatureInfo::applyPlace)`), those at -1 left out.
+struct DeviceOrder {
+    std::array<DeviceId, kDeviceFeatureCount> ids{};
+    int count = 0;
+    const DeviceId* begin() const { return ids.data(); }
+    const DeviceId* end() const { return ids.data() + count; }
+};
+DeviceOrder devicesInOrder(int DeviceFeatureInfo::*place);
 const DeviceFeatureInfo* deviceFeatureByCommand(int command);
 
 // Tray commands 32798 to 32806 toggle the features.

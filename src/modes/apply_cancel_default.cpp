@@ -1,5 +1,6 @@
 #include "modes/apply_cancel_default.h"
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -7,6 +8,8 @@
 #include "base/command_handlers.h"
 #include "base/global_state.h"
 #include "config/data_path.h"
+#include "config/device_names.h"
+#include "config/mode_setting_names.h"
 #include "config/options_file.h"
 #include "config/profile_file.h"
 #include "config/series_script.h"
@@ -17,7 +20,6 @@
 #include "devices/vid_engine_arming.h"
 #include "hardware/power_plugin.h"
 #include "hardware/vesk_io.h"
-#include "platform/ports/controller_registers.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_selection.h"
 #include "modes/mode_table.h"
@@ -38,20 +40,16 @@ std::u16string modeName(int mode) { return std::u16string(modeTable[static_cast<
 
 int checkBoxOf(DeviceId id) { return deviceFeatureInfo(id).checkBox; }
 
-// Apply switches the features in this order.
-constexpr DeviceId kApplyOrder[] = {DeviceId::Audio,  DeviceId::VID,    DeviceId::LVDS03,
-                                    DeviceId::LAN01,  DeviceId::LANall, DeviceId::LVDS10,
-                                    DeviceId::LongBattery, DeviceId::LAN02};
+static_assert(placesAreAnOrder(deviceNamesTable, &DeviceNames::defaultCopyPlace));
+constexpr auto kDefaultCopyOrder = rowsInOrder(deviceNamesTable, &DeviceNames::defaultCopyPlace);
 
-// Apply writes the check values in this order (the table's: LCDchk, ODDchk, ...).
-constexpr DeviceId kCheckValueOrder[] = {DeviceId::LVDS03, DeviceId::ODD,    DeviceId::Audio,
-                                         DeviceId::LAN01,  DeviceId::LANall, DeviceId::VID,
-                                         DeviceId::LVDS10, DeviceId::LongBattery, DeviceId::LAN02};
-
-// Default copies these keys from each mode's defaults section, in this order.
-constexpr const char16_t* kDefaultCopyKeys[] = {
-    u"brightness", u"videoOff", u"HDoff",   u"sleeping", u"hibernation", u"LANchk",   u"LCDchk",
-    u"LANallChk",  u"ODDchk",   u"VIDchk",  u"AudioChk", u"LCD_Tchk",    u"LongB_Tchk", u"LAN_Tchk"};
+// Default's copy of one value of a mode from its defaults section.
+void copyDefault(const ProfileFile& defaults, const std::u16string& mode, std::u16string_view key, bool cpuEighths) {
+    const std::u16string name(key);
+    const int32_t value = defaults.getInt(mode, name, 0);
+    WriteSetting(name.c_str(), mode.c_str(),
+                 cpuEighths ? scaleDefaultCpu(value, globalState.cpuLevelCount) : static_cast<uint32_t>(value));
+}
 
 // Switches one feature as its box says and returns its check value (0 for an
 // unsupported feature).
@@ -105,7 +103,32 @@ void setBox(int box, bool ticked) {
     windowModel().invalidate();
 }
 
-bool bitSet(uint32_t value, uint32_t bit) { return (value & bit) != 0; }
+// Each register read once, at its first feature; a feature without one reads 0.
+class RegisterReads {
+public:
+    void read(int32_t GlobalState::*port) {
+        if (port == nullptr || find(port) != nullptr) return;
+        reads_[static_cast<std::size_t>(count_++)] = {port, ReadECRegister(static_cast<unsigned>(globalState.*port), 0)};
+    }
+    bool bitSet(const DeviceFeatureInfo& info) const {
+        const Read* r = find(info.port);
+        return r != nullptr && (r->value & info.registerBit) != 0;
+    }
+
+private:
+    struct Read {
+        int32_t GlobalState::*port;
+        uint32_t value;
+    };
+    const Read* find(int32_t GlobalState::*port) const {
+        for (int i = 0; i < count_; ++i) {
+            if (reads_[static_cast<std::size_t>(i)].port == port) return &reads_[static_cast<std::size_t>(i)];
+        }
+        return nullptr;
+    }
+    std::array<Read, kDeviceFeatureCount> reads_{};
+    int count_ = 0;
+};
 
 // Default's step for the five untimed features: a ticked box, or a feature
 // whose bit reads switched off, ends unticked with its device as it was.
@@ -142,7 +165,7 @@ void applyPanel() {
 
     // The devices, as their boxes say.
     int32_t checkValue[kDeviceFeatureCount] = {};
-    for (DeviceId id : kApplyOrder) checkValue[static_cast<int>(id)] = switchFromBox(id);
+    for (DeviceId id : devicesInOrder(&DeviceFeatureInfo::applyPlace)) checkValue[static_cast<int>(id)] = switchFromBox(id);
     checkValue[static_cast<int>(DeviceId::ODD)] = 0;
 
     // The stored mode, not the one the panel shows.
@@ -151,11 +174,11 @@ void applyPanel() {
     // The plug-in keeps the mains and battery modes while the switch is on.
     if (autoSwitch) powerPlugin().RegWriteProfie(p);
 
-    // The check values of mode p.
+    // The check values of mode p, in the table's order.
     const std::u16string mode = modeName(p);
-    for (DeviceId id : kCheckValueOrder) {
-        const std::u16string value(deviceFeatureInfo(id).checkValue);
-        WriteSetting(value.c_str(), mode.c_str(), static_cast<uint32_t>(checkValue[static_cast<int>(id)]));
+    for (const DeviceFeatureInfo& info : deviceFeatureTable()) {
+        const std::u16string value(info.checkValue);
+        WriteSetting(value.c_str(), mode.c_str(), static_cast<uint32_t>(checkValue[static_cast<int>(info.id)]));
     }
 
     // The six sliders, for the plug-in to store as mode p's settings.
@@ -197,11 +220,16 @@ void restoreDefaults() {
     for (int m = 0; m < kModeCount; ++m) {
         const std::u16string mode = modeName(m);
         if (!simple) {
-            for (const char16_t* key : kDefaultCopyKeys)
-                WriteSetting(key, mode.c_str(), static_cast<uint32_t>(defaults.getInt(mode, key, 0)));
+            for (const ModeSettingName& setting : modeSettingNames) {
+                if (!setting.inCpuEighths) copyDefault(defaults, mode, setting.value, false);
+            }
+            for (int row : kDefaultCopyOrder) {
+                copyDefault(defaults, mode, deviceNamesTable[static_cast<std::size_t>(row)].checkValue, false);
+            }
         }
-        WriteSetting(u"CPU", mode.c_str(),
-                     scaleDefaultCpu(defaults.getInt(mode, u"CPU", 0), globalState.cpuLevelCount));
+        for (const ModeSettingName& setting : modeSettingNames) {
+            if (setting.inCpuEighths) copyDefault(defaults, mode, setting.value, true);
+        }
     }
 
     // Normal becomes current.
@@ -211,38 +239,40 @@ void restoreDefaults() {
     if (!simple) applyModeDeviceChecks(storedModeIndex(), false);
     else applyStoredDeviceStates(false);
 
-    // One read of each register the features use.
-    const GlobalState& g = globalState;
-    const uint32_t audio = ReadECRegister(static_cast<unsigned>(g.AudioPort), 0);
-    const uint32_t vid = ReadECRegister(static_cast<unsigned>(g.VIDport), 0);
-    const uint32_t lvds = ReadECRegister(static_cast<unsigned>(g.LVDSport), 0);
-    const uint32_t lan = ReadECRegister(static_cast<unsigned>(g.LANport), 0);
+    // One read of each register the features use, in the order of the steps.
+    const DeviceOrder steps = devicesInOrder(&DeviceFeatureInfo::defaultPlace);
+    RegisterReads reads;
+    for (DeviceId id : steps) reads.read(deviceFeatureInfo(id).port);
 
     // The untimed boxes end unticked; their devices stay as step 6 left them.
-    clearUntimedBox(DeviceId::Audio, bitSet(audio, kAudioRegisterBit));
-    clearUntimedBox(DeviceId::VID, bitSet(vid, kVidRegisterBit));
-    clearUntimedBox(DeviceId::LVDS03, bitSet(lvds, kLvdsRegisterBit));
-    clearUntimedBox(DeviceId::LAN01, bitSet(lan, kLanRegisterBit));
-    clearUntimedBox(DeviceId::LANall, bitSet(lan, kLanRegisterBit));
+    for (DeviceId id : steps) {
+        const DeviceFeatureInfo& info = deviceFeatureInfo(id);
+        if (info.defaultStep.kind == DefaultBoxStep::Untimed) clearUntimedBox(id, reads.bitSet(info));
+    }
 
     // The timed boxes take the defaults of mode t. A t that names no mode
-    // names no section either, so its keys read 0.
+    // names no section either, so its keys read 0. Every box is looked at
+    // before any takes its tick.
     const int32_t t = readDefaultProfile();
     const std::u16string section = isModeIndex(t) ? modeName(t) : std::u16string();
-    auto defaultTick = [&](std::u16string_view key) {
-        return !section.empty() && defaults.getInt(section, key, 0) != 0;
+    struct TimedStep {
+        DeviceId id;
+        bool wanted;
+        bool update;
     };
-    const bool lcdT = defaultTick(u"LCD_Tchk");
-    const bool longB = defaultTick(u"LongB_Tchk");
-    const bool lanT = defaultTick(u"LAN_Tchk");
-    const bool lcdTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LVDS10));
-    const bool longBTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LongBattery));
-    const bool lanTicked = windowModel().read(&ControlTable::checked, checkBoxOf(DeviceId::LAN02));
-    setTimedBox(DeviceId::LVDS10, lcdT,
-                lcdT ? (!lcdTicked || !bitSet(lvds, kLvdsTimerRegisterBit)) : (lcdTicked || bitSet(lvds, kLvdsTimerRegisterBit)));
-    setTimedBox(DeviceId::LongBattery, longB,
-                longB ? (!longBTicked || !bitSet(lvds, kLongBatteryRegisterBit)) : (longBTicked || !bitSet(lvds, kLongBatteryRegisterBit)));
-    setTimedBox(DeviceId::LAN02, lanT, lanT ? (!lanTicked || bitSet(lan, kLanRegisterBit)) : (lanTicked || bitSet(lan, kLanRegisterBit)));
+    std::array<TimedStep, kDeviceFeatureCount> timed{};
+    int timedCount = 0;
+    for (DeviceId id : steps) {
+        const DeviceFeatureInfo& info = deviceFeatureInfo(id);
+        if (info.defaultStep.kind != DefaultBoxStep::Timed) continue;
+        const bool wanted = !section.empty() && defaults.getInt(section, info.checkValue, 0) != 0;
+        const bool ticked = windowModel().read(&ControlTable::checked, info.checkBox);
+        const bool bit = reads.bitSet(info);
+        const bool update = wanted ? (!ticked || bit == info.defaultStep.wantedUpdatesOnBitSet)
+                                   : (ticked || bit == info.defaultStep.unwantedUpdatesOnBitSet);
+        timed[static_cast<std::size_t>(timedCount++)] = {id, wanted, update};
+    }
+    for (int i = 0; i < timedCount; ++i) setTimedBox(timed[i].id, timed[i].wanted, timed[i].update);
 
     // Normal is the stored mode, Power Saving the battery one.
     WriteSetting(u"profile", nullptr, 1);

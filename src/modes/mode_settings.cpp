@@ -38,12 +38,10 @@ ModeSettings readModeSettings(int mode) {
     ModeSettings s;
     if (mode < 0 || mode >= kModeCount) return s;
     const std::u16string name(modeTable[static_cast<size_t>(mode)].name);
-    s.brightness = readValue(u"brightness", name.c_str());
-    s.cpu = readValue(u"CPU", name.c_str());
-    s.videoOff = readValue(u"videoOff", name.c_str());
-    s.HDoff = readValue(u"HDoff", name.c_str());
-    s.sleeping = readValue(u"sleeping", name.c_str());
-    s.hibernation = readValue(u"hibernation", name.c_str());
+    for (const ModeSettingName& setting : modeSettingNames) {
+        const std::u16string value(setting.value);
+        s.*modeSettingFields[static_cast<std::size_t>(setting.id)] = readValue(value.c_str(), name.c_str());
+    }
     return s;
 }
 

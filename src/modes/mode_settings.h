@@ -1,9 +1,12 @@
 #pragma once
 // A mode's six stored settings and how the panel shows them, shared by the
 // mode selection and Dynamic Switching.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "config/mode_setting_names.h"
 
 namespace nelvo {
 
@@ -18,6 +21,11 @@ struct ModeSettings {
     int32_t sleeping = -1;     // "sleeping", seconds of displayTimeTable
     int32_t hibernation = -1;  // "hibernation", seconds of displayTimeTable
 };
+
+// The field each setting (config/mode_setting_names.h) is read into.
+inline constexpr std::array<int32_t ModeSettings::*, kModeSettingCount> modeSettingFields{
+    &ModeSettings::brightness, &ModeSettings::videoOff,    &ModeSettings::HDoff,
+    &ModeSettings::sleeping,   &ModeSettings::hibernation, &ModeSettings::cpu};
 
 // The six values of mode 0..4 (all -1 for any other index).
 ModeSettings readModeSettings(int mode);

@@ -10,6 +10,7 @@
 #include "ui/slider_drawing.h"
 #include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
+#include "ui/setting_rows.h"
 
 namespace nelvo {
 
@@ -108,7 +109,7 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     batteryFrame = (((batteryFrame + 1) % kBatteryFrames) + kBatteryFrames) % kBatteryFrames;
 
     // Step 6: row icons.
-    for (int id = kBrightnessIcon; id <= kBrightnessIcon + 5; ++id) paint.image(id, 0);
+    for (const SettingRow& row : settingRows) paint.image(row.icon, 0);
 
     // Steps 7-9: battery figures (only with a battery), load, rows.
     if (!power.noBattery) {

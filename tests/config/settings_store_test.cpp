@@ -237,6 +237,49 @@ TEST_F(SettingsStoreTest, FirstRunFillsTheRegistryFromTheOptionsAndDefaultsFiles
     EXPECT_EQ(globalState.optionsProfile, 2) << "the options value is unchanged";
 }
 
+// The store file keeps values in the order they were first written, so the
+// first run's order is what a user sees in it.
+TEST_F(SettingsStoreTest, FirstRunWritesTheRegValuesAndEachModesSettingsInAFixedOrder) {
+    writeSetting("options12.ini", kOptions12);
+    writeSetting("default12.ini", defaults12());
+    startSeries(12, 5);
+    GlobalState& g = globalState;
+    for (int32_t GlobalState::*flag : {&GlobalState::Audio, &GlobalState::VID, &GlobalState::ODD,
+                                        &GlobalState::LVDS03, &GlobalState::LVDS10, &GlobalState::LAN01,
+                                        &GlobalState::LAN02, &GlobalState::LongBattery})
+        g.*flag = 1;
+    g.LANall = 0;
+
+    FirstRunInit();
+    EXPECT_EQ(registry_.writtenNames(kMain),
+              (std::vector<std::u16string>{u"InstallStatus", u"profile", u"profileAC", u"profileDC", u"ACDCswitch",
+                                           u"RegAudio", u"RegVID", u"RegODD", u"RegLVDS03", u"RegLVDS10",
+                                           u"RegLAN01", u"RegLAN02", u"RegLongB"}));
+    const std::vector<std::u16string> modeOrder{
+        u"brightness", u"videoOff",  u"HDoff",  u"sleeping", u"hibernation", u"CPU",      u"LCDchk",  u"ODDchk",
+        u"AudioChk",   u"LANchk",    u"LANallChk", u"VIDchk", u"LCD_Tchk",   u"LongB_Tchk", u"LAN_Tchk"};
+    for (const char16_t* mode : kModes) EXPECT_EQ(registry_.writtenNames(modeKey(mode)), modeOrder);
+}
+
+// LAN01 is switched while LANall is anything but 1, but the first run stores
+// its Reg value only while LANall is 0.
+TEST_F(SettingsStoreTest, FirstRunStoresRegLan01OnlyWithoutAnyLanAllFlag) {
+    writeSetting("options12.ini", kOptions12);
+    startSeries(12, 5);
+    const struct {
+        int32_t lanAll;
+        bool stored;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {-1, false}};
+    for (const auto& c : cases) {
+        registry_.clear();
+        globalState.LAN01 = 1;
+        globalState.LAN01Visible = 3;
+        globalState.LANall = c.lanAll;
+        FirstRunInit();
+        EXPECT_EQ(registry_.dword(kMain, u"RegLAN01").has_value(), c.stored) << "LANall " << c.lanAll;
+    }
+}
+
 TEST_F(SettingsStoreTest, AnEqualStampWritesNothing) {
     writeSetting("options12.ini", kOptions12);
     writeSetting("default12.ini", defaults12());

@@ -389,6 +389,7 @@ TEST_F(DefaultTest, RestoresEveryModeAndMakesNormalCurrent) {
     putRoot(u"profile", 3);
     putRoot(u"profileAC", 2);
     putRoot(u"profileDC", 4);
+    fp.registry.forgetWrites();
 
     restoreDefaults();
 
@@ -413,6 +414,11 @@ TEST_F(DefaultTest, RestoresEveryModeAndMakesNormalCurrent) {
         EXPECT_EQ(modeValue(m, u"hibernation"), e.hibernation);
         EXPECT_EQ(modeValue(m, u"CPU"), e.cpu);
         EXPECT_EQ(checkValues(m), e.checks);
+        // Each value once, in this order: the processor speed last.
+        EXPECT_EQ(fp.registry.writtenNames(settingsKeyPath(modeName(m).c_str())),
+                  (std::vector<std::u16string>{u"brightness", u"videoOff", u"HDoff", u"sleeping", u"hibernation",
+                                               u"LANchk", u"LCDchk", u"LANallChk", u"ODDchk", u"VIDchk",
+                                               u"AudioChk", u"LCD_Tchk", u"LongB_Tchk", u"LAN_Tchk", u"CPU"}));
     }
 
     EXPECT_EQ(root(u"ACDCswitch"), 1u);
@@ -554,6 +560,7 @@ TEST_F(DefaultTest, SimpleSeriesRunsTheScriptAgainAndAppliesItsChoices) {
     writeFile("Setting/default3.ini", "[Normal]\nbrightness=5\nCPU=8\nAudioChk=1\n");
     putMode(1, u"brightness", 2);
     fp.trace_.clear();
+    fp.registry.forgetWrites();
 
     restoreDefaults();
 
@@ -567,6 +574,8 @@ TEST_F(DefaultTest, SimpleSeriesRunsTheScriptAgainAndAppliesItsChoices) {
     EXPECT_EQ(deviceFeature(DeviceId::LAN02).appliedState.load(), 1);
 
     // Only the processor speed is restored; the switch is not a simple machine's.
+    for (int m = 0; m < kModeCount; ++m)
+        EXPECT_EQ(fp.registry.writtenNames(settingsKeyPath(modeName(m).c_str())), std::vector<std::u16string>{u"CPU"});
     EXPECT_EQ(modeValue(1, u"CPU"), 7u);
     EXPECT_EQ(modeValue(1, u"brightness"), 2u);
     EXPECT_EQ(modeValue(1, u"AudioChk"), std::nullopt);

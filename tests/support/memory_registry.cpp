@@ -84,6 +84,7 @@ bool MemoryRegistry::setValue(const std::u16string& keyPath, const std::u16strin
     if (!key) return false;
     auto [it, inserted] = key->values.try_emplace(fold(valueName), valueName, value);
     if (!inserted) it->second.second = value;  // the name keeps its first spelling
+    writes_.emplace_back(fold(key->path), valueName);
     ++saves_;
     return true;
 }
@@ -92,6 +93,7 @@ bool MemoryRegistry::applyChanges(const std::vector<RegChange>& changes) {
     std::lock_guard lock(mutex_);
     if (failWrites_) return false;
     const auto before = keys_;
+    std::vector<std::pair<std::u16string, std::u16string>> written;
     for (const RegChange& c : changes) {
         auto parts = components(c.keyPath);
         if (!c.valueName) {
@@ -109,7 +111,9 @@ bool MemoryRegistry::applyChanges(const std::vector<RegChange>& changes) {
         }
         auto [it, inserted] = key->values.try_emplace(fold(*c.valueName), *c.valueName, c.value);
         if (!inserted) it->second.second = c.value;
+        written.emplace_back(fold(key->path), *c.valueName);
     }
+    writes_.insert(writes_.end(), written.begin(), written.end());
     ++saves_;
     return true;
 }
@@ -153,9 +157,27 @@ void MemoryRegistry::setFailWrites(bool fail) {
     failWrites_ = fail;
 }
 
+std::vector<std::u16string> MemoryRegistry::writtenNames(const std::u16string& keyPath) {
+    std::lock_guard lock(mutex_);
+    const Key* key = findLocked(keyPath);
+    std::vector<std::u16string> names;
+    if (!key) return names;
+    const std::u16string id = fold(key->path);
+    for (const auto& [path, name] : writes_) {
+        if (path == id) names.push_back(name);
+    }
+    return names;
+}
+
+void MemoryRegistry::forgetWrites() {
+    std::lock_guard lock(mutex_);
+    writes_.clear();
+}
+
 void MemoryRegistry::clear() {
     std::lock_guard lock(mutex_);
     keys_.clear();
+    writes_.clear();
     failWrites_ = false;
     saves_ = 0;
 }

@@ -36,6 +36,10 @@ public:
     std::vector<std::u16string> valueNames(const std::u16string& keyPath);
     // Every existing key path (as first created), parents included.
     std::vector<std::u16string> keyPaths();
+    // The names of the values written to the key by successful writes, oldest
+    // first, one per write (a value written twice is listed twice).
+    std::vector<std::u16string> writtenNames(const std::u16string& keyPath);
+    void forgetWrites();
     // While set, setValue and createKey fail as a store that cannot be saved does.
     void setFailWrites(bool fail);
     void clear();
@@ -51,6 +55,8 @@ private:
     std::mutex mutex_;
     bool failWrites_ = false;
     int saves_ = 0;
+    // (folded key path, value name) of each write, oldest first.
+    std::vector<std::pair<std::u16string, std::u16string>> writes_;
 
     Key* findLocked(const std::u16string& keyPath);
 };
