@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // (why there: single_instance_lock.h); start-up step 1 finds it held.
     SingleInstanceLock lock(userConfigFolder());
     CTamberApp app;
-    if (!app.AcquireInstance(&lock)) return app.exitCode();
+    if (!app.AcquireInstance(lock)) return app.exitCode();
 
     // Every relative path of the program resolves against its own folder.
     ExecutableFolder executableFolder;

@@ -16,13 +16,12 @@
 
 namespace nelvo {
 
-bool CTamberApp::AcquireInstance(SingleInstance* guard) {
+bool CTamberApp::AcquireInstance(SingleInstance& guard) {
     // A second copy ends here, silently. A guard that cannot be taken at all
     // is no second copy: that is said, and the exit status tells a session
     // manager that nothing runs.
-    if (!guard) return false;
-    if (guard->acquire("CTamberApp")) return true;
-    const std::string why = guard->failure();
+    if (guard.acquire("CTamberApp")) return true;
+    const std::string why = guard.failure();
     if (!why.empty()) {
         std::fprintf(stderr, "Nelvo: cannot start: %s\n", why.c_str());
         exitCode_ = 1;
@@ -35,13 +34,12 @@ bool CTamberApp::InitInstance() {
 
     // Step 1: one running copy (taken already when the program took it before
     // anything else).
-    if (!AcquireInstance(p.singleInstance)) return false;
+    if (!AcquireInstance(*p.singleInstance)) return false;
 
     // Step 2: load the plug-in for this system version.
-    OsVersion version = p.systemInfo ? p.systemInfo->version() : OsVersion{};
-    IsWindows62 = 0;
+    const OsVersion version = p.systemInfo->version();
     bool loaded = loadPowerPlugin(powerPluginPath(version.major));
-    if (version.major >= 6 && version.minor == 2) IsWindows62 = 1;
+    setWindows62(version.major >= 6 && version.minor == 2);
 
     // Step 3: log the system's major version.
     WriteLog(u"ver.dwMajorVersion = %d", version.major);
@@ -59,7 +57,7 @@ bool CTamberApp::InitInstance() {
     loadDefineTable();
 
     // Step 9: create the main dialog, hidden.
-    if (!p.window) return false;
+    if (!p.window->exists()) return false;
     CTamberDlg dialog(*p.window);
     dialog.Create();
     p.window->show(false);

@@ -14,7 +14,7 @@ public:
     // as the running copy has it. False when start-up must end: another copy
     // runs (silently), or the guard cannot be taken (said on standard error,
     // exitCode() 1).
-    bool AcquireInstance(SingleInstance* guard);
+    bool AcquireInstance(SingleInstance& guard);
     // Returns false in every case: either start-up was refused, or the message
     // loop ran inside and has ended. The process ends afterwards.
     bool InitInstance();

@@ -136,7 +136,7 @@ bool CTamberDlg::OnInitDialog() {
     applyControlCaptions();
 
     // Step 13: a Brazilian Portuguese system gets the wider tray menu.
-    bool portuguese = p.systemInfo && p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
+    bool portuguese = p.systemInfo->defaultLangId() == kLangPortugueseBrazil;
     globalState.portuguese = portuguese ? 1 : 0;
     globalState.trayMenuExtraWidth = portuguese ? kTrayMenuExtraWidthPortuguese : 0;
 
@@ -145,7 +145,7 @@ bool CTamberDlg::OnInitDialog() {
 
     // Step 16: note whether the program started on mains power.
     SystemPowerStatus status;
-    if (p.powerStatus && p.powerStatus->read(status) && status.acLineStatus != 0) {
+    if (p.powerStatus->read(status) && status.acLineStatus != 0) {
         globalState.mainsAtStart = 1;
     }
 
@@ -155,12 +155,11 @@ bool CTamberDlg::OnInitDialog() {
     FirstRunInit();
 
     // Step 20: note whether a 32-bit program runs on a 64-bit system.
-    globalState.wow64 = (p.systemInfo && p.systemInfo->isWow64()) ? 1 : 0;
+    globalState.wow64 = p.systemInfo->isWow64() ? 1 : 0;
 
     // Step 21: open the driver device when the script asked for it; start-up goes on without it.
     if (globalState.veskMCsupport != 0) {
-        DriverDevice = openDriverDevice();
-        if (DriverDevice == kInvalidDriverHandle) WriteLog(u"driver_Unable to open the device.");
+        if (!openDriverDevice()) WriteLog(u"driver_Unable to open the device.");
     }
 
     // Steps 22-25: the idle cut-off and the DVD player state.
@@ -244,7 +243,7 @@ bool CTamberDlg::OnInitDialog() {
 
     // Step 50: hardware events arrive as HardwareEventMessage; the result is not examined.
     hardwareEvents_ = std::make_unique<VeskWMIEvent>();
-    hardwareEvents_->Init(&window_, HardwareEventMessage);
+    hardwareEvents_->Init(window_, HardwareEventMessage);
 
     // Step 51: start-up is done.
     return true;

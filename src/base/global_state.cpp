@@ -13,4 +13,6 @@ void resetGlobalState() {
     IsWindows62 = 0;
 }
 
+void setWindows62(bool windows62) { IsWindows62 = windows62 ? 1 : 0; }
+
 }  // namespace nelvo

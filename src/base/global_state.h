@@ -150,5 +150,7 @@ void resetGlobalState();
 
 // 1 when the operating system reports major >= 6 and minor == 2.
 extern int32_t IsWindows62;
+// Records the system version's verdict (start-up, once the version is known).
+void setWindows62(bool windows62);
 
 }  // namespace nelvo

@@ -112,8 +112,7 @@ std::filesystem::path userLanguageIni() {
 void ChooseLanguage() {
     const LanguageChoices ini;
     const std::u16string recorded = ini.get(u"Language", u"default", kLanguageTextChars);
-    SystemInfo* system = platform().systemInfo;
-    const uint16_t langId = system ? system->defaultLangId() : 0;
+    const uint16_t langId = platform().systemInfo->defaultLangId();
     const std::u16string code = formatWideArgs(u"%04x", langId);
 
     // Equal or not, the section read is the one named by the code; only a

@@ -203,9 +203,10 @@ bool SettingsBatch::commit() {
     if (--openBatch.depth > 0) return true;
     std::vector<RegChange> changes = std::move(openBatch.changes);
     openBatch = OpenBatch{};
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return changes.empty();
-    return saveChanges(*registry, changes);
+    SettingsRegistry& registry = *platform().registry;
+    // Without a settings store there is nowhere to save and nothing to report.
+    if (!registry.exists()) return changes.empty();
+    return saveChanges(registry, changes);
 }
 
 std::optional<RegValue> loadSettingValue(const std::u16string& keyPath, const std::u16string& valueName) {
@@ -223,15 +224,13 @@ std::optional<RegValue> loadSettingValue(const std::u16string& keyPath, const st
             if (found != u.values.end()) return found->second;
         }
     }
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return std::nullopt;
-    return registry->queryValue(keyPath, valueName);
+    return platform().registry->queryValue(keyPath, valueName);
 }
 
 bool storeSettingValue(const std::u16string& keyPath, const std::u16string& valueName, const RegValue& value) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return false;
-    if (!keyKnown(*registry, keyPath)) {
+    SettingsRegistry& registry = *platform().registry;
+    if (!registry.exists()) return false;
+    if (!keyKnown(registry, keyPath)) {
         // Never a silent success: the value has no key to go to.
         reportNotSaved();
         return false;
@@ -241,20 +240,20 @@ bool storeSettingValue(const std::u16string& keyPath, const std::u16string& valu
         openBatch.changes.push_back(std::move(change));
         return true;
     }
-    return saveChanges(*registry, {change});
+    return saveChanges(registry, {change});
 }
 
 bool createSettingsKey(const std::u16string& keyPath) {
-    SettingsRegistry* registry = platform().registry;
-    if (!registry) return false;
-    if (keyKnown(*registry, keyPath)) return true;
+    SettingsRegistry& registry = *platform().registry;
+    if (!registry.exists()) return false;
+    if (keyKnown(registry, keyPath)) return true;
     RegChange change{keyPath, std::nullopt, {}};
     if (openBatch.depth > 0) {
         openBatch.createdKeys.insert(keyId(keyPath));
         openBatch.changes.push_back(std::move(change));
         return true;
     }
-    return saveChanges(*registry, {change});
+    return saveChanges(registry, {change});
 }
 
 bool settingsOnlyInMemory() {
@@ -326,7 +325,7 @@ void writeDeviceStatesWhere(bool onlyMissing) {
 int32_t readDefaultProfile() { return getProfileInt(dataPath(DefaultsFile), u"default", u"profile", 0); }
 
 void FirstRunInit() {
-    if (!platform().registry) return;
+    if (!platform().registry->exists()) return;
     const std::u16string_view optionsStamp(globalState.InstallStatus);
     const std::optional<std::u16string> stored = storedInstallStamp();
 

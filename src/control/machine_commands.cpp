@@ -140,7 +140,7 @@ void addMachineCommands(CommandRegistry& commands, SimMachine& machine, Platform
 
     commands.add("plugin calls", [p](const CommandArgs& args) {
         if (!args.empty()) return usage("plugin calls", "no arguments");
-        if (!p->pluginCalls) return CommandResult::fail("plugin calls: the plug-in's calls are not recorded");
+        if (!p->pluginCalls->recording()) return CommandResult::fail("plugin calls: the plug-in's calls are not recorded");
         return historyLines(*p->pluginCalls);
     });
 

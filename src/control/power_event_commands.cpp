@@ -15,7 +15,7 @@ void addPowerEventCommands(CommandRegistry& commands, Platform& platform) {
     auto broadcast = [p](std::string name, uintptr_t event) {
         return [p, name, event](const CommandArgs& args) {
             if (!args.empty()) return CommandResult::fail(name + ": expected no arguments");
-            if (!p->window) return CommandResult::fail(name + ": there is no window");
+            if (!p->window->exists()) return CommandResult::fail(name + ": there is no window");
             p->window->postMessage({WM_POWERBROADCAST, event, 0});
             return CommandResult::ok({name + ": the power event was sent"});
         };

@@ -14,7 +14,7 @@ void addSessionCommands(CommandRegistry& commands, Platform& platform) {
     auto postToWindow = [p](const char* name, WindowMessage msg) {
         return [p, name, msg](const CommandArgs& args) {
             if (!args.empty()) return CommandResult::fail(std::string(name) + ": expected no arguments");
-            if (!p->window) return CommandResult::fail(std::string(name) + ": there is no window");
+            if (!p->window->exists()) return CommandResult::fail(std::string(name) + ": there is no window");
             p->window->postMessage(msg);
             return CommandResult::ok({std::string(name) + ": Nelvo is asked to end"});
         };

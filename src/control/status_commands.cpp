@@ -24,7 +24,7 @@ void addStatusCommands(CommandRegistry& commands, SimMachine& machine, Platform&
     commands.add("brightness-key", [m, p](const CommandArgs& args) {
         auto level = args.size() == 1 ? parseCommandNumber(args[0], kHighestBrightnessLevel) : std::nullopt;
         if (!level) return CommandResult::fail("brightness-key: expected LEVEL, 0..7");
-        if (!p->window) return CommandResult::fail("brightness-key: the program has no window");
+        if (!p->window->exists()) return CommandResult::fail("brightness-key: the program has no window");
         // The options are read on the window's thread; ask it there.
         int32_t port = 0;
         if (!p->window->invokeAndWait([&port] { port = globalState.BrightnessPort; }))

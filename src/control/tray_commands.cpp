@@ -24,7 +24,7 @@ namespace {
 
 // Runs `fn` on the window's thread; the reason it could not, or nullopt.
 std::optional<std::string> onWindowThread(Platform* p, const std::string& name, const std::function<void()>& fn) {
-    if (!p->window) return name + ": the program has no window";
+    if (!p->window->exists()) return name + ": the program has no window";
     if (!p->window->invokeAndWait(fn)) return name + ": the program is ending";
     return std::nullopt;
 }
@@ -33,14 +33,14 @@ std::optional<std::string> onWindowThread(Platform* p, const std::string& name, 
 // (or, when that opened a menu or a dialog, until its nested loop runs).
 // A loop that has ended meanwhile (Exit) has handled it too.
 void settle(Platform* p) {
-    if (p->window) p->window->invokeAndWait([] {});
+    p->window->invokeAndWait([] {});
 }
 
 // Waits until the simulated menu's track() has returned, so the command chosen
 // in it has been posted to the window, then until the window has handled it.
 void settleMenu(Platform* p, SimPopupMenu* menu) {
     while (menu && menu->tracking()) {
-        if (!p->window || !p->window->invokeAndWait([] {})) return;
+        if (!p->window->invokeAndWait([] {})) return;
     }
     settle(p);
 }
@@ -95,7 +95,7 @@ void addTrayCommands(CommandRegistry& commands, Platform& platform, SimPopupMenu
         }
         bool clickable = false;
         if (auto failure = onWindowThread(p, name, [&] {
-                clickable = trayIconAdded() && p->trayIcon && p->trayIcon->available();
+                clickable = trayIconAdded() && p->trayIcon->available();
             }))
             return CommandResult::fail(*failure);
         if (!clickable) return CommandResult::fail(name + ": the tray icon is not in a notification area");
@@ -135,7 +135,7 @@ void addTrayCommands(CommandRegistry& commands, Platform& platform, SimPopupMenu
     commands.add("tray choose", [p, menu](const CommandArgs& args) {
         if (args.size() != 1)
             return CommandResult::fail("tray choose: expected COMMAND, a tray menu command's name or number");
-        if (!p->window) return CommandResult::fail("tray choose: the program has no window");
+        if (!p->window->exists()) return CommandResult::fail("tray choose: the program has no window");
         // The menu, and so a name's number, depends on the edition, which the
         // window's thread knows once start-up has read the series.
         std::optional<int> command;

@@ -43,7 +43,7 @@ std::optional<int> parseControl(const std::string& text) { return controlByNameO
 // loop has ended.
 std::optional<std::string> onWindowThread(Platform* p, const std::string& name,
                                           const std::function<void()>& fn) {
-    if (!p->window) return name + ": there is no window";
+    if (!p->window->exists()) return name + ": there is no window";
     // As a click in the window: what it changes in the settings is one save.
     const auto batched = [&fn] {
         SettingsBatch batch;

@@ -31,7 +31,7 @@ std::optional<int> parseInt(const std::string& text) {
 
 // Runs `fn` on the window's thread; the reason when it cannot.
 std::optional<std::string> onWindowThread(Platform* p, const std::string& name, const std::function<void()>& fn) {
-    if (!p->window) return name + ": there is no window";
+    if (!p->window->exists()) return name + ": there is no window";
     if (!p->window->invokeAndWait(fn)) return name + ": the window's message loop has ended";
     return std::nullopt;
 }

@@ -27,7 +27,7 @@ void addUiScreenshotCommand(CommandRegistry& commands, Platform& platform) {
             return CommandResult::fail("ui screenshot: " + printable(joined) +
                                        " is not an absolute path (Nelvo would resolve it against its program "
                                        "folder, not yours)");
-        if (!p->window) return CommandResult::fail("ui screenshot: there is no window");
+        if (!p->window->exists()) return CommandResult::fail("ui screenshot: there is no window");
         std::optional<PaintedPicture> picture;
         if (!p->window->invokeAndWait([&] { picture = lastPaintedPicture(); }))
             return CommandResult::fail("ui screenshot: the window's message loop has ended");

@@ -30,7 +30,7 @@ public:
 
 private:
     static void set(bool on) {
-        if (WindowHost* window = platform().window) window->setWaitCursor(on);
+        platform().window->setWaitCursor(on);
     }
 };
 
@@ -40,7 +40,6 @@ std::atomic<uint32_t> exitDeadline{0};
 
 void sleepMs(uint32_t ms) {
     Clock* clock = platform().clock;
-    if (!clock) return;
     if (exitBudgetActive.load(std::memory_order_acquire)) {
         // Unsigned difference: a deadline already passed leaves nothing.
         const uint32_t left = exitDeadline.load(kRelaxed) - clock->tickCount();
@@ -121,8 +120,7 @@ void carryOut(DeviceId feature, int state) {
 }  // namespace
 
 void startExitWaitBudget() {
-    Clock* clock = platform().clock;
-    exitDeadline.store((clock ? clock->tickCount() : 0) + kExitWaitBudgetMs, kRelaxed);
+    exitDeadline.store(platform().clock->tickCount() + kExitWaitBudgetMs, kRelaxed);
     exitBudgetActive.store(true, std::memory_order_release);
 }
 

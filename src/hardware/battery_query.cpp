@@ -67,7 +67,6 @@ void describeBattery(BatteryDevices& devices, BatteryRecord& record) {
 void queryBattery(BatteryRecord& record, int32_t& count) {
     count = 0;
     BatteryDevices* devices = platform().batteryDevices;
-    if (!devices) return;
     // A slot whose tag is 0 holds no battery.
     if (!currentTag(*devices)) return;
     // From here the battery counts, however much of it can be described.

@@ -22,7 +22,8 @@ std::atomic<int32_t> cpuLevelCountOfMachine{0};
 // every port they use is thread-safe.
 
 int32_t readDword(const char16_t* keyPath, const char16_t* valueName, uint32_t* out) {
-    if (!platform().registry || !keyPath || !valueName || !out) return 0;
+    // Without a settings store nothing is read, not even the values held in memory.
+    if (!platform().registry->exists() || !keyPath || !valueName || !out) return 0;
     // Through the settings module: the open batch and the values kept in memory count.
     std::optional<RegValue> value = loadSettingValue(keyPath, valueName);
     if (!value || value->type != RegType::Dword || value->data.size() != 4) return 0;
@@ -42,17 +43,14 @@ int32_t createKey(const char16_t* keyPath) {
 }
 
 void recordCall(const char* line) {
-    CallHistory* calls = platform().pluginCalls;
-    if (calls && line) calls->record(line);
+    if (line) platform().pluginCalls->record(line);
 }
 
 int32_t machineCpuLevelCount() { return cpuLevelCountOfMachine.load(std::memory_order_relaxed); }
 
 int32_t mainsPower() {
-    PowerStatusSource* source = platform().powerStatus;
-    if (!source) return -1;
     SystemPowerStatus status;
-    if (!source->read(status)) return -1;
+    if (!platform().powerStatus->read(status)) return -1;
     if (status.acLineStatus == 1) return 1;
     if (status.acLineStatus == 0) return 0;
     return -1;
@@ -62,28 +60,23 @@ int32_t mainsPower() {
 uint32_t seconds(int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0; }
 
 int32_t setBacklightPercent(int32_t percent) {
-    PowerActions* actions = platform().powerActions;
-    return actions && actions->setBacklightPercent(std::clamp(percent, 0, 100)) ? 1 : 0;
+    return platform().powerActions->setBacklightPercent(std::clamp(percent, 0, 100)) ? 1 : 0;
 }
 
 int32_t setPowerProfile(const char* profile) {
-    PowerActions* actions = platform().powerActions;
-    return actions && profile && actions->setPowerProfile(profile) ? 1 : 0;
+    return profile && platform().powerActions->setPowerProfile(profile) ? 1 : 0;
 }
 
 int32_t setDisplayOffSeconds(int32_t value) {
-    PowerActions* actions = platform().powerActions;
-    return actions && actions->setDisplayOffSeconds(seconds(value)) ? 1 : 0;
+    return platform().powerActions->setDisplayOffSeconds(seconds(value)) ? 1 : 0;
 }
 
 int32_t setIdleSleep(int32_t sleepSeconds, int32_t hibernateSeconds) {
-    PowerActions* actions = platform().powerActions;
-    return actions && actions->setIdleSleep(seconds(sleepSeconds), seconds(hibernateSeconds)) ? 1 : 0;
+    return platform().powerActions->setIdleSleep(seconds(sleepSeconds), seconds(hibernateSeconds)) ? 1 : 0;
 }
 
 int32_t canHibernate() {
-    PowerActions* actions = platform().powerActions;
-    return actions && actions->canHibernate() ? 1 : 0;
+    return platform().powerActions->canHibernate() ? 1 : 0;
 }
 
 const NelvoHostServices services = {

@@ -30,7 +30,7 @@ const char* powerPluginPath(uint32_t majorVersion) {
 bool loadPowerPlugin(const char* path) {
     unloadPowerPlugin();
     SharedLibraryLoader* loader = platform().libraries;
-    if (!path || !loader) return false;
+    if (!path) return false;
     thePlugin.module = loader->open(path);
     if (thePlugin.module) thePlugin.loader = loader;
     return thePlugin.module != nullptr;

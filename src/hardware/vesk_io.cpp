@@ -20,19 +20,17 @@ bool releasedForGood() { return globalState.ShuttingDown.load(std::memory_order_
 int DriverDevice = kInvalidDriverHandle;
 
 uint32_t VeskWMI::GetLong32(int request, int argument) {
-    VeskBackend* backend = platform().vesk;
-    return backend ? backend->getLong32(request, argument) : 0;
+    return platform().vesk->getLong32(request, argument);
 }
 
 void VeskWMI::SetLong(void* /*callback*/, int first, int second) {
     if (releasedForGood()) return;
-    if (VeskBackend* backend = platform().vesk) backend->setLong(first, second);
+    platform().vesk->setLong(first, second);
 }
 
 int InitVeskIO(VeskWMI** out) {
-    VeskBackend* backend = platform().vesk;
-    if (!backend || !out) return -1;
-    int result = backend->init();
+    if (!out) return -1;
+    int result = platform().vesk->init();
     if (result != 0) return result;
     openedWmi = &wmiObject;
     *out = openedWmi;
@@ -42,32 +40,27 @@ int InitVeskIO(VeskWMI** out) {
 void ReleaseVeskIO() {
     if (!openedWmi) return;
     openedWmi = nullptr;
-    if (VeskBackend* backend = platform().vesk) backend->release();
+    platform().vesk->release();
 }
 
 VeskWMI* veskWMI() { return openedWmi; }
 
 unsigned VeskEC::ReadEC(unsigned reg, int width) {
-    VeskBackend* backend = platform().vesk;
-    return backend ? backend->readEC(reg, width) : 0;
+    return platform().vesk->readEC(reg, width);
 }
 
 void VeskEC::WriteEC(unsigned reg, unsigned value, int flag) {
     if (releasedForGood()) return;
-    if (VeskBackend* backend = platform().vesk) backend->writeEC(reg, value, flag);
+    platform().vesk->writeEC(reg, value, flag);
 }
 
 VeskWMIEvent::~VeskWMIEvent() {
-    if (subscribed_) {
-        if (VeskBackend* backend = platform().vesk) backend->unsubscribeEvents();
-    }
+    if (subscribed_) platform().vesk->unsubscribeEvents();
 }
 
-int VeskWMIEvent::Init(WindowHost* window, unsigned message) {
-    VeskBackend* backend = platform().vesk;
-    if (!backend || !window) return -1;
-    int result = backend->subscribeEvents([window, message](uintptr_t wParam) {
-        window->postMessage({message, wParam, 0});
+int VeskWMIEvent::Init(WindowHost& window, unsigned message) {
+    int result = platform().vesk->subscribeEvents([&window, message](uintptr_t wParam) {
+        window.postMessage({message, wParam, 0});
     });
     subscribed_ = (result == 0);
     return result;
@@ -84,22 +77,21 @@ void WriteECRegister(unsigned reg, unsigned value) {
     ec.WriteEC(reg, value, 0);
 }
 
-int openDriverDevice() {
-    VeskBackend* backend = platform().vesk;
-    return backend ? backend->openDriverDevice() : kInvalidDriverHandle;
+bool openDriverDevice() {
+    DriverDevice = platform().vesk->openDriverDevice();
+    return DriverDevice != kInvalidDriverHandle;
 }
 
 InputCounters readInputCounters() {
     InputCounters counters;  // zeroed first: a failed request reads as 0, 0
     if (globalState.veskMCsupport != 0) {
-        VeskBackend* backend = platform().vesk;
-        if (!backend || DriverDevice == kInvalidDriverHandle ||
-            !backend->queryInputCounters(DriverDevice, counters.first, counters.second)) {
+        if (DriverDevice == kInvalidDriverHandle ||
+            !platform().vesk->queryInputCounters(DriverDevice, counters.first, counters.second)) {
             counters = {};
         }
         return counters;
     }
-    uint32_t last = platform().inputIdle ? platform().inputIdle->lastInputTick() : 0;
+    uint32_t last = platform().inputIdle->lastInputTick();
     return {last, last};
 }
 

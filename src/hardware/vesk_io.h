@@ -37,7 +37,7 @@ public:
     VeskWMIEvent(const VeskWMIEvent&) = delete;
     VeskWMIEvent& operator=(const VeskWMIEvent&) = delete;
     ~VeskWMIEvent();
-    int Init(WindowHost* window, unsigned message);
+    int Init(WindowHost& window, unsigned message);
 
 private:
     bool subscribed_ = false;
@@ -55,7 +55,9 @@ struct InputCounters {
 // The driver device "\\.\Veskio": opened at start-up when the series script
 // enables the driver; never closed. -1 when it could not be opened.
 constexpr int kInvalidDriverHandle = -1;
-int openDriverDevice();
+// Opens the driver device and keeps its handle in DriverDevice; returns
+// whether it opened.
+bool openDriverDevice();
 extern int DriverDevice;
 
 // The two input-activity counters: from the driver when the series script

@@ -32,7 +32,7 @@ uint32_t option(int32_t value) { return static_cast<uint32_t>(value); }
 // unreadable status included), which is above every interval.
 uint32_t batteryPercent() {
     SystemPowerStatus status;
-    if (platform().powerStatus) platform().powerStatus->read(status);
+    platform().powerStatus->read(status);
     return status.batteryLifePercent;
 }
 

@@ -37,7 +37,7 @@ void switchModeWithPowerSource() {
 
 bool onMainsPower() {
     SystemPowerStatus status;
-    if (platform().powerStatus) platform().powerStatus->read(status);
+    platform().powerStatus->read(status);
     return status.acLineStatus != 0;
 }
 

@@ -118,24 +118,23 @@ std::vector<std::u16string> playerListNames() { return *playerListSnapshot(); }
 
 bool detectDvdPlayer() {
     bool found = false;
-    // Without a process list there is nothing to examine.
-    if (ProcessList* processes = platform().processList) {
-        std::vector<uint32_t> ids;
-        if (!processes->processIds(ids)) {
-            dvdPlayerRunning = true;
-            return true;
-        }
-        auto list = playerListSnapshot();
-        if (!list->empty()) {
-            for (uint32_t id : ids) {
-                std::optional<std::u16string> program = processes->programName(id);
-                // An empty name is no name: the process does not count.
-                if (!program || program->empty()) continue;
-                std::u16string_view name(*program);
-                if (isPlayerProgram(name.substr(0, kProgramNameMaxChars), *list)) {
-                    found = true;
-                    break;
-                }
+    // A machine without a process list lists none.
+    ProcessList* processes = platform().processList;
+    std::vector<uint32_t> ids;
+    if (!processes->processIds(ids)) {
+        dvdPlayerRunning = true;
+        return true;
+    }
+    auto list = playerListSnapshot();
+    if (!list->empty()) {
+        for (uint32_t id : ids) {
+            std::optional<std::u16string> program = processes->programName(id);
+            // An empty name is no name: the process does not count.
+            if (!program || program->empty()) continue;
+            std::u16string_view name(*program);
+            if (isPlayerProgram(name.substr(0, kProgramNameMaxChars), *list)) {
+                found = true;
+                break;
             }
         }
     }

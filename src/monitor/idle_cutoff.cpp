@@ -21,13 +21,13 @@ std::atomic<int32_t> panelCut{0};
 
 namespace {
 
-uint32_t tickNow() { return platform().clock ? platform().clock->tickCount() : 0; }
+uint32_t tickNow() { return platform().clock->tickCount(); }
 
 // True when the system reports battery power. An unreadable status stays
 // "unknown" (255), which is not battery power.
 bool onBattery() {
     SystemPowerStatus status;
-    if (PowerStatusSource* source = platform().powerStatus) source->read(status);
+    platform().powerStatus->read(status);
     return status.acLineStatus == 0;
 }
 

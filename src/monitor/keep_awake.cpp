@@ -21,7 +21,7 @@ void keepDisplayAwake() {
         keepAwakeCount.store(count + 1, std::memory_order_relaxed);
         return;
     }
-    if (DisplayPower* display = platform().displayPower) display->keepDisplayOn();
+    platform().displayPower->keepDisplayOn();
     keepAwakeCount.store(0, std::memory_order_relaxed);
 }
 

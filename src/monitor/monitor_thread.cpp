@@ -64,7 +64,7 @@ void monitorThreadProc(Clock* clock) {
 }
 
 void settle() {
-    if (Clock* clock = platform().clock) clock->sleepMs(kMonitorStopSettleMs);
+    platform().clock->sleepMs(kMonitorStopSettleMs);
 }
 
 }  // namespace
@@ -90,7 +90,8 @@ void startMonitor() {
         stopRequested.store(0, kRelaxed);
         if (globalState.monitorFinished.load(kRelaxed) == 0) return;
         Clock* clock = platform().clock;
-        if (!clock) return;
+        // Without a clock nothing could pace the thread's cycles.
+        if (!clock->exists()) return;
         // A thread that stopped by itself (hand-over to the mains timer) has
         // left its loop; it is joined below, outside the lock it may still need.
         ended = std::move(monitorThread);

@@ -14,7 +14,7 @@ void switchPanel(bool on) {
     // Only series 1 below Windows 6.2 needs the monitors told as well; the port
     // never waits for windows that do not answer.
     if (IsWindows62 == 0 && globalState.SeriesNumber == 1) {
-        if (DisplayPower* display = platform().displayPower) display->monitorPower(on);
+        platform().displayPower->monitorPower(on);
     }
 }
 

@@ -47,11 +47,11 @@ int32_t advance(std::atomic<int32_t>& counter, int32_t period) {
 void mainsTimerCheck() {
     Platform& p = platform();
     SystemPowerStatus status;
-    if (!p.powerStatus || !p.powerStatus->read(status) || status.acLineStatus != 0) return;
+    if (!p.powerStatus->read(status) || status.acLineStatus != 0) return;
     setMainsTimerMode(false);
-    if (p.window) p.window->killTimer(kMainsTimerId);
+    p.window->killTimer(kMainsTimerId);
     // The idle wait starts from the moment battery power returned.
-    idleStart.store(p.clock ? p.clock->tickCount() : 0, kRelaxed);
+    idleStart.store(p.clock->tickCount(), kRelaxed);
     startMonitor();
     WriteLog(u"monitor start");
 }
@@ -102,7 +102,7 @@ void handOverToMainsTimer(const TickServices& services) {
         services.detectDvdPlayer();
         services.clearIdleState();
     }
-    if (WindowHost* window = platform().window) window->setTimer(kMainsTimerId, kMainsTimerIntervalMs);
+    platform().window->setTimer(kMainsTimerId, kMainsTimerIntervalMs);
 }
 
 void fullPass(const TickServices& services) {

@@ -50,7 +50,7 @@ int32_t loadPercent(int64_t idleDelta, int64_t timeDelta, uint32_t processors) {
 
 }  // namespace
 
-void lookUpProcessorTimeQuery() { queryAvailable = platform().processorTimes != nullptr; }
+void lookUpProcessorTimeQuery() { queryAvailable = platform().processorTimes->exists(); }
 
 void resetLoadHistory() {
     sampler = {};
@@ -60,7 +60,7 @@ void resetLoadHistory() {
 
 int32_t sampleProcessorLoad() {
     ProcessorTimes* times = platform().processorTimes;
-    if (!queryAvailable || !times) return 0;
+    if (!queryAvailable) return 0;
 
     int64_t time = 0;
     if (times->queryTime(time) != ProcessorQueryStatus::Ok) return 0;

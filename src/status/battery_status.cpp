@@ -96,9 +96,7 @@ void onBattery(const SystemPowerStatus& status, LabelChanges& out) {
 void refreshStatus() {
     // A status that cannot be read stays "unknown" in every field.
     SystemPowerStatus status;
-    if (PowerStatusSource* source = platform().powerStatus) {
-        if (!source->read(status)) status = SystemPowerStatus{};
-    }
+    if (!platform().powerStatus->read(status)) status = SystemPowerStatus{};
     BatteryRecord record;
     int32_t batteryCount = 0;
     queryBattery(record, batteryCount);

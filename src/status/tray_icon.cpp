@@ -42,15 +42,13 @@ uint32_t lastTrayClick = 0;
 int mainsTicks = 0;
 
 uint32_t now() {
-    Clock* clock = platform().clock;
-    return clock ? clock->tickCount() : 0;
+    return platform().clock->tickCount();
 }
 
 void setTooltip(const std::u16string& text) {
-    TrayIcon* icon = platform().trayIcon;
-    if (!icon || !iconAdded || text == tooltipShown) return;
+    if (!iconAdded || text == tooltipShown) return;
     tooltipShown = text;
-    icon->modifyTooltip(text);
+    platform().trayIcon->modifyTooltip(text);
 }
 
 void onPointerOverIcon() {
@@ -62,7 +60,7 @@ void onPointerOverIcon() {
 void onLeftClick() {
     WindowHost* window = platform().window;
     // A simple-series machine has no window to open.
-    if (!globalState.SimpleSeries && window) {
+    if (!globalState.SimpleSeries && window->exists()) {
         if (globalState.windowShown.load(kRelaxed) == 0) {
             window->postMessage({WM_COMMAND, static_cast<uintptr_t>(kShowCommand), 0});
             globalState.windowShown.store(1, kRelaxed);
@@ -83,7 +81,7 @@ uint32_t trayNotifyMessage() { return notifyMessage; }
 std::optional<std::u16string> buildTrayTooltip() {
     Platform& p = platform();
     SystemPowerStatus status;
-    if (!p.powerStatus || !p.powerStatus->read(status)) status = SystemPowerStatus{};
+    if (!p.powerStatus->read(status)) status = SystemPowerStatus{};
     std::u16string source;
     std::u16string remaining;
     if (status.acLineStatus == 0) {
@@ -113,16 +111,17 @@ std::optional<std::u16string> buildTrayTooltip() {
 
 bool addTrayIcon() {
     TrayIcon* icon = platform().trayIcon;
-    if (!icon) return false;
+    // Without the facility nothing is added, not even an icon waiting for
+    // a notification area.
+    if (!icon->exists()) return false;
     tooltipShown = buildTrayTooltip().value_or(kTrayIconName);
     iconAdded = true;
     return icon->add(kTrayIconNumber, tooltipShown, notifyMessage);
 }
 
 void removeTrayIcon() {
-    TrayIcon* icon = platform().trayIcon;
-    if (!icon || !iconAdded) return;
-    icon->remove();
+    if (!iconAdded) return;
+    platform().trayIcon->remove();
     iconAdded = false;
 }
 
@@ -138,7 +137,7 @@ intptr_t onTrayNotify(intptr_t lParam) {
         break;
     case WM_MOUSELEAVE:
         trayMenuOpen.store(0, kRelaxed);
-        if (DebugOutput* out = platform().debugOutput) out->write(u"mouse leave\n");
+        platform().debugOutput->write(u"mouse leave\n");
         break;
     default: break;
     }
@@ -146,9 +145,7 @@ intptr_t onTrayNotify(intptr_t lParam) {
 }
 
 void requestTrayTooltipRefresh() {
-    if (WindowHost* window = platform().window) {
-        window->postMessage({notifyMessage, static_cast<uintptr_t>(kTrayIconNumber), WM_MOUSEMOVE});
-    }
+    platform().window->postMessage({notifyMessage, static_cast<uintptr_t>(kTrayIconNumber), WM_MOUSEMOVE});
 }
 
 void onMainsTimerForTooltip() {

@@ -76,8 +76,7 @@ bool offered(DeviceId id) {
 
 // TrackPopupMenu posts the chosen command to the owner window.
 void post(uint32_t command) {
-    WindowHost* window = platform().window;
-    if (command != 0 && window) window->postMessage({WM_COMMAND, command, 0});
+    if (command != 0) platform().window->postMessage({WM_COMMAND, command, 0});
 }
 
 }  // namespace
@@ -120,11 +119,11 @@ std::vector<MenuItem> simpleTrayMenu() {
 
 void showFullTrayMenu() {
     Platform& p = platform();
-    if (!p.popupMenu) return;
+    if (!p.popupMenu->exists()) return;
     trayMenuOpen.store(1, kRelaxed);
     const std::vector<MenuItem> items = fullTrayMenu();
     remember(items, true);
-    if (p.window) p.window->bringToFront();
+    p.window->bringToFront();
     const uint32_t chosen = p.popupMenu->track(items, MenuAlign::Right);
     markClosed();
     post(chosen);
@@ -133,10 +132,10 @@ void showFullTrayMenu() {
 
 void showSimpleTrayMenu() {
     Platform& p = platform();
-    if (!p.popupMenu) return;
+    if (!p.popupMenu->exists()) return;
     const std::vector<MenuItem> items = simpleTrayMenu();
     remember(items, true);
-    if (p.window) p.window->bringToFront();
+    p.window->bringToFront();
     const uint32_t chosen = p.popupMenu->track(items, MenuAlign::Left);
     markClosed();
     post(chosen);

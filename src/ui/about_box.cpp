@@ -25,21 +25,19 @@ std::u16string versionLine() {
 }
 
 void openAboutBox() {
-    AboutBox* box = platform().aboutBox;
     // The box already open is the one the user sees; a second would stack on it.
-    if (!box || boxOpen) return;
+    if (boxOpen) return;
     const std::u16string line = versionLine();
     boxOpen = true;
-    box->run(line);
+    platform().aboutBox->run(line);
     boxOpen = false;
 }
 
 bool aboutBoxOpen() { return boxOpen; }
 
 bool closeAboutBox() {
-    AboutBox* box = platform().aboutBox;
-    if (!box || !boxOpen) return false;
-    box->close();
+    if (!boxOpen) return false;
+    platform().aboutBox->close();
     return true;
 }
 

@@ -26,24 +26,6 @@ Surface& surface() {
     return s;
 }
 
-// Draws no text: a window without a text port still shows its pictures.
-class NoTextCanvas : public Canvas {
-public:
-    void begin(const CanvasTarget&) override {}
-    void end() override {}
-    FontSpec selectFont(const FontSpec& font) override {
-        FontSpec previous = font_;
-        font_ = font;
-        return previous;
-    }
-    TextSize measureText(std::u16string_view) override { return {}; }
-    void textOut(int, int, std::u16string_view, TextColor) override {}
-    void drawText(const TextRect&, std::u16string_view, std::uint32_t, TextColor) override {}
-
-private:
-    FontSpec font_ = dialogFont();
-};
-
 CanvasTarget targetOf(ImageRecord& image) {
     if (image.pixels.empty()) return {};
     return {image.pixels.data(), image.width, image.height, static_cast<int>(imageStride(image.width, 32))};
@@ -56,7 +38,7 @@ void createBackBuffer() {
     Surface& s = surface();
     releaseImage(s.backBuffer);
     createImage32(background.width, background.height, s.backBuffer);
-    if (WindowHost* window = platform().window) window->resize(background.width, background.height);
+    platform().window->resize(background.width, background.height);
 }
 
 void onPaintMessage(const PowerSourceState& power) {
@@ -65,10 +47,8 @@ void onPaintMessage(const PowerSourceState& power) {
     Surface& s = surface();
     if (s.backBuffer.pixels.empty()) return;
 
-    NoTextCanvas noText;
-    Canvas& canvas = platform().canvas ? *platform().canvas : noText;
     const PaintOutcome outcome =
-        paintMainWindow(controls, windowPictures(), power, s.batteryFrame, canvas, s.backBuffer);
+        paintMainWindow(controls, windowPictures(), power, s.batteryFrame, *platform().canvas, s.backBuffer);
     s.painted = true;
     ++s.paints;
     s.lastLook = outcome.powerSource;
@@ -86,7 +66,7 @@ void onPaintMessage(const PowerSourceState& power) {
     setPowerSourceTooltip(outcome.powerSource.sourceKey);
     syncWindowTooltipRects(controls);
 
-    if (WindowHost* window = platform().window) window->present(targetOf(s.backBuffer));
+    platform().window->present(targetOf(s.backBuffer));
 }
 
 std::optional<PaintedPicture> lastPaintedPicture() {

@@ -16,15 +16,13 @@ std::filesystem::path userManualPath() {
     // Either separator, as the program's data names files.
     std::filesystem::path manual = dataPath(name);
     if (manual.is_absolute()) return manual;
-    ProgramFolder* folder = platform().programFolder;
-    return folder ? folder->folder() / manual : manual;
+    return platform().programFolder->folder() / manual;
 }
 
 void openUserManual() {
-    Shell* shell = platform().shell;
     const std::filesystem::path manual = userManualPath();
-    if (!shell || manual.empty()) return;
-    shell->open(manual);
+    if (manual.empty()) return;
+    platform().shell->open(manual);
 }
 
 void installUserManualHandler() {

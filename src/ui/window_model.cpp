@@ -35,7 +35,8 @@ ControlState WindowModel::control(int id) const {
 
 void WindowModel::invalidate() {
     WindowHost* window = platform().window;
-    if (!window) return;
+    // Without a window no paint message would ever come to clear the flag.
+    if (!window->exists()) return;
     {
         std::lock_guard lock(mutex_);
         if (repaintPending_) return;

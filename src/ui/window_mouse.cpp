@@ -209,7 +209,6 @@ bool handleWindowMouseMessage(const WindowMessage& msg) {
     default: return false;
     }
     WindowHost* window = platform().window;
-    if (!window) return true;
     if (requests.trackLeave) window->trackMouseLeave();
     if (requests.releaseCapture) window->releaseCapture();
     if (requests.capture) window->setCapture();

@@ -30,7 +30,6 @@ ToolRect toolRectOf(const ControlState* c) {
 
 void installWindowTooltips() {
     Tooltips* port = platform().tooltips;
-    if (!port) return;
     const WindowSnapshot controls = windowModel().snapshot();
     const TooltipControlState& control = controls.tooltipControl();
     if (!control.created) return;
@@ -45,7 +44,6 @@ void installWindowTooltips() {
 
 void syncWindowTooltipRects(const WindowSnapshot& controls) {
     Tooltips* port = platform().tooltips;
-    if (!port) return;
     for (auto& [id, held] : portRects()) {
         const ToolRect rect = toolRectOf(controls.find(id));
         if (rect == held) continue;
@@ -64,7 +62,7 @@ std::u16string powerSourceTooltipText(std::u16string_view sourceKey) {
 void setPowerSourceTooltip(std::u16string_view sourceKey) {
     const std::u16string text = powerSourceTooltipText(sourceKey);
     setToolText(kPowerSourceIcon, text);
-    if (Tooltips* port = platform().tooltips) port->updateText(kPowerSourceIcon, text);
+    platform().tooltips->updateText(kPowerSourceIcon, text);
 }
 
 void resetWindowTooltips() { portRects().clear(); }

@@ -9,7 +9,7 @@ namespace nelvo {
 
 // Hands every tool of the tooltip control (created at start-up with its
 // texts) to the tooltip port, over its control's rectangle. Window thread;
-// nothing without a tooltip port.
+// a machine without tooltips has a stand-in that keeps none.
 void installWindowTooltips();
 
 // Keeps each tool over its control as the layouts and the paint move them;

@@ -12,16 +12,16 @@ namespace nelvo {
 
 void showMainWindow() {
     WindowHost* window = platform().window;
-    if (window) window->show(true);
+    window->show(true);
     globalState.windowShown.store(1, std::memory_order_relaxed);
-    if (window) window->bringToFront();
+    window->bringToFront();
     // While it was hidden the status pass ran only every tenth pass: draw the
     // figures as they are now.
     windowModel().invalidate();
 }
 
 void hideMainWindow() {
-    if (WindowHost* window = platform().window) window->show(false);
+    platform().window->show(false);
     globalState.windowShown.store(0, std::memory_order_relaxed);
 }
 

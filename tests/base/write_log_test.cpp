@@ -194,8 +194,8 @@ TEST_F(WriteLogTest, MessageIsCutToTheBuffer) {
 }
 
 TEST_F(WriteLogTest, MissingClockAndDebuggerAreTolerated) {
-    fakes_.clock = nullptr;
-    fakes_.debugOutput = nullptr;
+    fakes_.clock = null_port::clock();
+    fakes_.debugOutput = null_port::debugOutput();
     WriteLog(u"monitor start");
     OutputDebugText(u"mouse leave\n");
     EXPECT_EQ(readLog(), "00:00:00\tmonitor start\r\n");

@@ -144,7 +144,7 @@ TEST_F(UiCommandsTest, NothingRunsOnceTheLoopHasEnded) {
     EXPECT_EQ(error("ui click 1037"), "ui click: the window's message loop has ended");
     EXPECT_EQ(error("ui state"), "ui state: the window's message loop has ended");
     EXPECT_FALSE(model().read(&ControlTable::checked, 1037));
-    platform.window = nullptr;
+    platform.window = null_port::window();
     EXPECT_EQ(error("ui slide 1023 1"), "ui slide: there is no window");
 }
 

@@ -81,7 +81,7 @@ TEST_F(BatteryQueryTest, NoBatteryGivesCountZeroAndLeavesTheRecord) {
     const Case cases[] = {{"empty slot (tag 0)", 0u}, {"no battery device", std::nullopt}, {"no port", 7u, false}};
     for (const Case& c : cases) {
         devices_.tags = {c.tag};
-        fakes_.batteryDevices = c.port ? &devices_ : nullptr;
+        fakes_.batteryDevices = c.port ? static_cast<BatteryDevices*>(&devices_) : null_port::batteryDevices();
         BatteryRecord r = untouched();
         int32_t count = 1;
         queryBattery(r, count);

@@ -232,7 +232,7 @@ TEST_F(DvdDetectionTest, FlagFollowsThePlayerAndAMissingProcessListFindsNone) {
     EXPECT_FALSE(dvdPlayerRunning);
 
     processes_.run({u"vlc"});
-    fakes_.processList = nullptr;
+    fakes_.processList = null_port::processList();
     EXPECT_FALSE(detectDvdPlayer());
 }
 

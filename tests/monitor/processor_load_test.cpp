@@ -107,7 +107,7 @@ TEST_F(ProcessorLoad, NoProcessorsOrNoTimePassedIsNoSample) {
 }
 
 TEST_F(ProcessorLoad, WithoutTheQueryEverySampleIsZero) {
-    platform.processorTimes = nullptr;
+    platform.processorTimes = null_port::processorTimes();
     lookUpProcessorTimeQuery();
     platform.processorTimes = &times;  // found later: still not looked up
     sampleAt(10, 10);

@@ -14,6 +14,9 @@ struct LocalTime {
 class Clock {
 public:
     virtual ~Clock() = default;
+    // False only for the stand-in (null_ports.h): nothing can be timed by it,
+    // so no monitor thread runs.
+    virtual bool exists() const { return true; }
     // Milliseconds since an arbitrary start (GetTickCount / timeGetTime).
     virtual uint32_t tickCount() = 0;
     virtual LocalTime localTime() = 0;

@@ -7,29 +7,32 @@
 namespace nelvo {
 
 namespace {
-Platform emptyPlatform;
-Platform* current = &emptyPlatform;
+// Made on first use: another file's static set-up may already ask for it.
+Platform& emptyPlatform() {
+    static Platform empty;
+    return empty;
+}
 
+Platform* current = nullptr;
+}  // namespace
+
+Platform& platform() { return current ? *current : emptyPlatform(); }
+
+namespace {
 // The log reads the platform chosen when it writes, not when it was hooked.
 LogTimeOfDay platformTimeOfDay() {
-    Clock* clock = current->clock;
-    if (!clock) return {};
-    const LocalTime t = clock->localTime();
+    const LocalTime t = platform().clock->localTime();
     return {t.hour, t.minute, t.second};
 }
 
-void platformDebugOutput(std::u16string_view text) {
-    if (DebugOutput* out = current->debugOutput) out->write(text);
-}
+void platformDebugOutput(std::u16string_view text) { platform().debugOutput->write(text); }
 }  // namespace
 
-Platform& platform() { return *current; }
-
 void setPlatform(Platform* p) {
-    // Hooked once: the hooks read `current` when they run.
+    // Hooked once: the hooks read the platform when they run.
     static const bool hooked = (setLogHooks({&platformTimeOfDay, &platformDebugOutput}), true);
     (void)hooked;
-    current = p ? p : &emptyPlatform;
+    current = p;
 }
 
 }  // namespace nelvo

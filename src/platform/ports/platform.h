@@ -1,63 +1,44 @@
 #pragma once
+#include "platform/ports/null_ports.h"
 
 namespace nelvo {
 
-class AboutBox;
-class BatteryDevices;
-class CallHistory;
-class Canvas;
-class Clock;
-class DebugOutput;
-class DisplayPower;
-class InputIdle;
-class PowerStatusSource;
-class ProcessList;
-class ProcessorTimes;
-class PopupMenu;
-class PowerActions;
-class ProgramFolder;
-class SettingsRegistry;
-class SharedLibraryLoader;
-class Shell;
-class SingleInstance;
-class SystemInfo;
-class Tooltips;
-class TrayIcon;
-class VeskBackend;
-class WindowHost;
-
 // The adapters the program runs on, chosen once at process start (from
 // machine.ini) or by a test. The program reaches every outside facility
-// through these.
+// through these. No port is ever null: each starts at its stand-in
+// (null_ports.h), which does nothing and answers "none", so a test may fill
+// only the ports it needs and no caller tests a pointer. A caller that must
+// tell a missing facility from a failing one asks the port (exists()).
 struct Platform {
-    SingleInstance* singleInstance = nullptr;
-    ProgramFolder* programFolder = nullptr;
-    SystemInfo* systemInfo = nullptr;
-    Clock* clock = nullptr;
-    PowerStatusSource* powerStatus = nullptr;
-    SettingsRegistry* registry = nullptr;
-    VeskBackend* vesk = nullptr;
-    SharedLibraryLoader* libraries = nullptr;
-    InputIdle* inputIdle = nullptr;
-    ProcessList* processList = nullptr;
-    BatteryDevices* batteryDevices = nullptr;
-    ProcessorTimes* processorTimes = nullptr;
-    DisplayPower* displayPower = nullptr;
-    WindowHost* window = nullptr;
-    DebugOutput* debugOutput = nullptr;
+    SingleInstance* singleInstance = null_port::singleInstance();
+    ProgramFolder* programFolder = null_port::programFolder();
+    SystemInfo* systemInfo = null_port::systemInfo();
+    Clock* clock = null_port::clock();
+    PowerStatusSource* powerStatus = null_port::powerStatus();
+    SettingsRegistry* registry = null_port::registry();
+    VeskBackend* vesk = null_port::vesk();
+    SharedLibraryLoader* libraries = null_port::libraries();
+    InputIdle* inputIdle = null_port::inputIdle();
+    ProcessList* processList = null_port::processList();
+    BatteryDevices* batteryDevices = null_port::batteryDevices();
+    ProcessorTimes* processorTimes = null_port::processorTimes();
+    DisplayPower* displayPower = null_port::displayPower();
+    WindowHost* window = null_port::window();
+    DebugOutput* debugOutput = null_port::debugOutput();
     // The window's text, tray icon, menus and tooltips, the desktop's
-    // document opener and the about box; null where there is none (callers test the pointer).
-    Canvas* canvas = nullptr;
-    TrayIcon* trayIcon = nullptr;
-    PopupMenu* popupMenu = nullptr;
-    Tooltips* tooltips = nullptr;
-    Shell* shell = nullptr;
-    AboutBox* aboutBox = nullptr;
-    // Where the plug-in's calls are recorded; null when nobody listens.
-    CallHistory* pluginCalls = nullptr;
-    // The power settings the plug-in may change; null on a machine without
-    // them (the simulated one only records the plug-in's calls).
-    PowerActions* powerActions = nullptr;
+    // document opener and the about box.
+    Canvas* canvas = null_port::canvas();
+    TrayIcon* trayIcon = null_port::trayIcon();
+    PopupMenu* popupMenu = null_port::popupMenu();
+    Tooltips* tooltips = null_port::tooltips();
+    Shell* shell = null_port::shell();
+    AboutBox* aboutBox = null_port::aboutBox();
+    // Where the plug-in's calls are recorded; recording() is false when
+    // nobody listens.
+    CallHistory* pluginCalls = null_port::pluginCalls();
+    // The power settings the plug-in may change; the stand-in on a machine
+    // without them (the simulated one only records the plug-in's calls).
+    PowerActions* powerActions = null_port::powerActions();
 };
 
 Platform& platform();

@@ -51,6 +51,9 @@ struct OwnerDrawnLook {
 class PopupMenu {
 public:
     virtual ~PopupMenu() = default;
+    // False only for the stand-in (null_ports.h): the tray menus are then
+    // neither built nor shown.
+    virtual bool exists() const { return true; }
     // Shows `items` at the mouse pointer and returns once the user has chosen
     // an item or dismissed the menu: the chosen item's command, 0 for none.
     // The window's messages and timers keep running meanwhile.

@@ -20,6 +20,9 @@ enum class ProcessorQueryStatus {
 class ProcessorTimes {
 public:
     virtual ~ProcessorTimes() = default;
+    // False only for the stand-in (null_ports.h): the query is looked up once
+    // and missing, every load sample is 0.
+    virtual bool exists() const { return true; }
     // The current time (SystemTimeOfDayInformation CurrentTime).
     virtual ProcessorQueryStatus queryTime(int64_t& time) = 0;
     // The idle time summed over the processors (SystemPerformanceInformation

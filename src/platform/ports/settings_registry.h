@@ -33,6 +33,9 @@ struct RegChange {
 class SettingsRegistry {
 public:
     virtual ~SettingsRegistry() = default;
+    // False only for the stand-in (null_ports.h): the settings then live in
+    // nothing, silently, and the first-run set-up is skipped.
+    virtual bool exists() const { return true; }
     // Creates the key and its missing parents; true when it exists afterwards.
     virtual bool createKey(const std::u16string& keyPath) = 0;
     virtual bool keyExists(const std::u16string& keyPath) = 0;

@@ -13,6 +13,9 @@ namespace nelvo {
 class TrayIcon {
 public:
     virtual ~TrayIcon() = default;
+    // False only for the stand-in (null_ports.h): the program then adds no
+    // icon at all (unlike a desktop whose notification area comes later).
+    virtual bool exists() const { return true; }
     // Whether the desktop has a notification area at all right now.
     virtual bool available() = 0;
     // Shows icon `iconNumber` with `tooltip` (lines separated by '\n'). The

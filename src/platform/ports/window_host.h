@@ -19,6 +19,9 @@ public:
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
+    // False only for the stand-in of a program without a window (null_ports.h),
+    // which the control commands report as such.
+    virtual bool exists() const { return true; }
     // Creates the (hidden, frameless) window whose messages go to `proc`.
     virtual void create(WindowProcedure* proc) = 0;
     virtual void destroy() = 0;

@@ -9,7 +9,7 @@ namespace nelvo {
 
 uint32_t SimPopupMenu::track(const std::vector<MenuItem>& items, MenuAlign /*align*/) {
     WindowHost* window = platform().window;
-    if (items.empty() || !window) return 0;
+    if (items.empty() || !window->exists()) return 0;
     {
         std::lock_guard lock(mutex_);
         // One menu at a time: a click elsewhere first closes the open one.
@@ -53,7 +53,7 @@ bool SimPopupMenu::finish(uint32_t command) {
         choice_ = command;
         open_ = false;
     }
-    if (WindowHost* window = platform().window) window->endModalLoop();
+    platform().window->endModalLoop();
     return true;
 }
 
