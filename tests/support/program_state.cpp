@@ -1,5 +1,7 @@
 #include "support/program_state.h"
 
+#include "app/program.h"
+
 #include "base/command_gate.h"
 #include "base/command_handlers.h"
 #include "base/termination.h"
@@ -34,7 +36,26 @@
 
 namespace nelvo::test {
 
+namespace {
+
+// The tests' program object. Never destroyed at exit: a test binary ends with
+// it in place, whatever a test left running.
+Program* program = nullptr;
+
+void rebuildProgram() {
+    delete program;
+    program = nullptr;
+    program = new Program;
+}
+
+// Every test binary that links the support starts with a program in place.
+[[maybe_unused]] const bool programBuilt = (rebuildProgram(), true);
+
+}  // namespace
+
 void resetProgramState() {
+    // Each folder's state: a fresh program object.
+    rebuildProgram();
     resetGlobalState();
     windowModel().reset();
     resetMainWindowSurface();
@@ -46,30 +67,11 @@ void resetProgramState() {
     startTakingCommands();
     clearTerminationRequest();
     resetUnsavedSettings();
-    // Modes.
-    resetHibernateLookupTable();
-    resetDynamicSwitching();
-    // Devices.
     resetDeviceFeatures();
-    resetPanelCutArming();
     endExitWaitBudget();
-    // Monitor.
-    resetTickCounters();
-    resetTickServices();
-    resetLoadHistory();
-    resetVidEngine();
-    resetIdleCutoff();
-    keepAwakeCount = 0;
-    stopRequested = 0;
-    cpuLoadAverage = 0;
-    dvdPlayerRunning = false;
     deletePendingLockAndQueue();
     // Status.
-    resetBatteryStatus();
-    resetChargingEstimate();
     holdOffBrightnessMirror(0);
-    resetTrayIcon();
-    resetTrayMenus();
     // User interface.
     resetAboutBox();
 }
