@@ -1,7 +1,6 @@
 #include "support/program_state.h"
 
 #include "app/program.h"
-
 #include "base/command_gate.h"
 #include "base/command_handlers.h"
 #include "base/termination.h"
@@ -9,22 +8,7 @@
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
-#include "devices/panel_cut_arming.h"
-#include "modes/dynamic_switching.h"
-#include "modes/mode_table.h"
-#include "monitor/dvd_detection.h"
 #include "monitor/event_queue.h"
-#include "monitor/idle_cutoff.h"
-#include "monitor/keep_awake.h"
-#include "monitor/monitor_thread.h"
-#include "monitor/periodic_tick.h"
-#include "monitor/processor_load.h"
-#include "monitor/tick_services.h"
-#include "monitor/vid_engine.h"
-#include "status/battery_status.h"
-#include "status/charging_estimate.h"
-#include "status/tray_icon.h"
-#include "status/tray_menus.h"
 #include "ui/about_box.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
@@ -70,9 +54,7 @@ void resetProgramState() {
     resetDeviceFeatures();
     endExitWaitBudget();
     deletePendingLockAndQueue();
-    // Status.
     holdOffBrightnessMirror(0);
-    // User interface.
     resetAboutBox();
 }
 
