@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program.h"
 #include "app/tick_wiring.h"
 #include "base/global_state.h"
 #include "monitor/periodic_tick.h"
@@ -62,8 +63,6 @@ public:
     explicit SimulatedMachine(ProcessorTimes* processorTimes = nullptr)
         : machine_(config(), clock_, scratch_.folder()), battery_(machine_) {
         resetGlobalState();
-        resetBatteryStatus();
-        resetTickCounters();
         machine_.setAcLine(AcLine::Offline);
         load_.setLoad(30);
         p_.clock = &clock_;
@@ -80,9 +79,6 @@ public:
         resetLoadHistory();
     }
     ~SimulatedMachine() {
-        resetTickServices();
-        resetTickCounters();
-        resetLoadHistory();
         setPlatform(nullptr);
         resetGlobalState();
     }
@@ -100,6 +96,8 @@ private:
         return c;
     }
 
+    // Each machine starts from a fresh program: counters, services and load history.
+    Program program_;
     ScratchFolder scratch_;
     VirtualClock clock_{100000};
     SimMachine machine_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/program.h"
 #include "base/global_state.h"
 #include "config/define_table.h"
 #include "devices/device_options_layout.h"
@@ -104,6 +105,7 @@ BENCHMARK(BM_WindowPaintAndScreenCopy)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    nelvo::Program program;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/desktop_mode_follow.h"
+#include "app/program.h"
 #include "app/tamber_app.h"
 #include "base/user_folders.h"
 #include "base/wide_text.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     using namespace nelvo;
     // Before any thread exists, so the session's signals reach only the bridge.
     SignalBridge::blockSignals();
+    // Every folder's run-time state, before any thread; it outlives the
+    // monitor thread, which ExitInstance joins.
+    Program program;
 
     // One running copy per user, decided before anything is said or
     // written: a refused second copy must leave the settings (no repair, no

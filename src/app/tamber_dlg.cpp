@@ -63,8 +63,8 @@ PowerSourceState currentPowerSource() {
     PowerSourceState power;
     power.noBattery = globalState.noBattery.load(std::memory_order_relaxed) != 0;
     power.mainsTimerMode = mainsTimerModeOn();
-    power.batteryCharging = batteryCharging.load(std::memory_order_relaxed) != 0;
-    power.chargeWordHigh = chargeWordHigh.load(std::memory_order_relaxed) != 0;
+    power.batteryCharging = isBatteryCharging();
+    power.chargeWordHigh = chargeWordAboveHighMark();
     return power;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ports/controller_registers.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
+#include "devices/devices_state.h"
 
 namespace nelvo {
 
@@ -84,24 +85,24 @@ void setBit(int32_t port, unsigned bit, int state) {
 // The two timed panel cut-offs: arming one disarms the other.
 void armDefaultCut(int state) {
     if (state == 1) {
-        defaultCutEnabled.store(1, kRelaxed);
-        longBatteryEnabled.store(0, kRelaxed);
-        deferDefault.store(0, kRelaxed);
-        deferLongB.store(0, kRelaxed);
+        devicesState().defaultCutEnabled.store(1, kRelaxed);
+        devicesState().longBatteryEnabled.store(0, kRelaxed);
+        devicesState().deferDefault.store(0, kRelaxed);
+        devicesState().deferLongB.store(0, kRelaxed);
     } else {
-        defaultCutEnabled.store(0, kRelaxed);
+        devicesState().defaultCutEnabled.store(0, kRelaxed);
         callPanelCutStep(0);
     }
 }
 
 void armLongBattery(int state) {
     if (state == 1) {
-        longBatteryEnabled.store(1, kRelaxed);
-        defaultCutEnabled.store(0, kRelaxed);
-        deferDefault.store(0, kRelaxed);
-        deferLongB.store(0, kRelaxed);
+        devicesState().longBatteryEnabled.store(1, kRelaxed);
+        devicesState().defaultCutEnabled.store(0, kRelaxed);
+        devicesState().deferDefault.store(0, kRelaxed);
+        devicesState().deferLongB.store(0, kRelaxed);
     } else {
-        longBatteryEnabled.store(0, kRelaxed);
+        devicesState().longBatteryEnabled.store(0, kRelaxed);
     }
 }
 

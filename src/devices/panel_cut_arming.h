@@ -9,11 +9,6 @@
 
 namespace nelvo {
 
-extern std::atomic<int32_t> defaultCutEnabled;   // idle cut-off of the panel armed
-extern std::atomic<int32_t> longBatteryEnabled;  // long-battery mode armed
-extern std::atomic<int32_t> deferDefault;        // last idle cut attempt put off
-extern std::atomic<int32_t> deferLongB;          // last long-battery attempt put off
-
 // The two timed panel cut-offs, as the idle cut-off asks about them: whether
 // a feature has armed one, and whether its last attempt was put off (the idle
 // cut-off sets and clears that; arming either clears both).
@@ -26,8 +21,5 @@ void setCutDeferred(PanelCut cut, bool deferred);
 void setPanelCutStepHook(std::function<void(int cut)> step);
 // Runs the installed panelCutStep: cut 0 switches a cut panel back on.
 void callPanelCutStep(int cut);
-
-// All four flags clear and no step installed (tests).
-void resetPanelCutArming();
 
 }  // namespace nelvo

@@ -3,15 +3,12 @@
 #include <atomic>
 
 #include "base/relaxed.h"
+#include "devices/devices_state.h"
 
 namespace nelvo {
 
-namespace {
-std::atomic<bool> armed{false};
-}  // namespace
+void armVidEngine(bool on) { devicesState().vidEngineArmed.store(on, kRelaxed); }
 
-void armVidEngine(bool on) { armed.store(on, kRelaxed); }
-
-bool vidEngineArmed() { return armed.load(kRelaxed); }
+bool vidEngineArmed() { return devicesState().vidEngineArmed.load(kRelaxed); }
 
 }  // namespace nelvo

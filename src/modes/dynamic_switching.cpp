@@ -13,13 +13,10 @@
 #include "platform/ports/power_status_source.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
+#include "modes/modes_state.h"
 
 namespace nelvo {
 
-std::atomic<uint32_t> highLoadCount{0};
-std::atomic<uint32_t> upperLoadCount{0};
-std::atomic<uint32_t> middleLoadCount{0};
-std::atomic<uint32_t> lowLoadCount{0};
 
 namespace {
 
@@ -45,7 +42,7 @@ int countAndDecide(uint32_t load, uint32_t percent) {
     const GlobalState& g = globalState;
     const uint32_t timeCount = option(g.TimeCount);
     auto bump = [](std::atomic<uint32_t>& counter) {
-        for (auto* c : {&highLoadCount, &upperLoadCount, &middleLoadCount, &lowLoadCount})
+        for (auto* c : {&modesState().highLoadCount, &modesState().upperLoadCount, &modesState().middleLoadCount, &modesState().lowLoadCount})
             if (c != &counter) c->store(0, kRelaxed);
         const uint32_t n = counter.load(kRelaxed) + 1;
         counter.store(n, kRelaxed);
@@ -58,18 +55,18 @@ int countAndDecide(uint32_t load, uint32_t percent) {
     };
 
     if (load >= option(g.HLoading)) {
-        if (bump(highLoadCount) != timeCount) return kNoDecision;
+        if (bump(modesState().highLoadCount) != timeCount) return kNoDecision;
         return pick(g.BatteryInterval3, g.BatteryInterval1);
     }
     if (load >= option(g.MPLoading)) {
-        if (bump(upperLoadCount) < timeCount) return kNoDecision;
+        if (bump(modesState().upperLoadCount) < timeCount) return kNoDecision;
         return pick(g.BatteryInterval4, g.BatteryInterval2);
     }
     if (load >= option(g.MLoading)) {
-        if (bump(middleLoadCount) < timeCount) return kNoDecision;
+        if (bump(modesState().middleLoadCount) < timeCount) return kNoDecision;
         return pick(g.BatteryInterval5, g.BatteryInterval3);
     }
-    if (bump(lowLoadCount) < timeCount) return kNoDecision;
+    if (bump(modesState().lowLoadCount) < timeCount) return kNoDecision;
     return percent >= option(g.BatteryInterval4) ? kNormalModeIndex : kPowerSavingModeIndex;
 }
 
@@ -82,7 +79,7 @@ void evaluateDynamicMode() {
     // lock every mode change takes, or the sub-mode's settings would land
     // under the user's mode (and a later Apply would store them there).
     if (windowModel().read(&ControlTable::listSelection, kModeList) != kDynamicSwitchingModeIndex) return;
-    const uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
+    const uint32_t load = static_cast<uint32_t>(averageProcessorLoad());
     const int chosen = countAndDecide(load, batteryPercent());
     if (chosen == kNoDecision || chosen == globalState.lastDynamicSubMode) return;
     globalState.lastDynamicSubMode = chosen;
@@ -121,10 +118,5 @@ void evaluateDynamicMode() {
     model.invalidate();
 }
 
-void resetDynamicSwitching() {
-    std::lock_guard lock(modeChangeMutex());
-    for (auto* c : {&highLoadCount, &upperLoadCount, &middleLoadCount, &lowLoadCount}) c->store(0, kRelaxed);
-    globalState.lastDynamicSubMode = 1;
-}
 
 }  // namespace nelvo

@@ -8,6 +8,7 @@
 #include "modes/mode_table.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
+#include "modes/modes_state.h"
 
 namespace nelvo {
 
@@ -25,10 +26,10 @@ int32_t readValue(const char16_t* name, const char16_t* mode) {
 // what earlier showings left there, and the first equal entry wins.
 int hibernatePosition(int sleepPosition, int32_t hibernation) {
     for (int i = sleepPosition + 1; i <= kLastHibernatePosition; ++i)
-        hibernateLookupTable[static_cast<size_t>(i)].store(displayTimeTable[static_cast<size_t>(i)].seconds,
+        modesState().hibernateLookupTable[static_cast<size_t>(i)].store(displayTimeTable[static_cast<size_t>(i)].seconds,
                                                            std::memory_order_relaxed);
     for (int i = 0; i <= kLastHibernatePosition; ++i)
-        if (hibernateLookupTable[static_cast<size_t>(i)].load(std::memory_order_relaxed) == hibernation) return i;
+        if (modesState().hibernateLookupTable[static_cast<size_t>(i)].load(std::memory_order_relaxed) == hibernation) return i;
     return 0;
 }
 

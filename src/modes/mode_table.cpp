@@ -4,7 +4,6 @@
 
 namespace nelvo {
 
-std::array<std::atomic<int32_t>, 17> hibernateLookupTable{};
 
 namespace {
 
@@ -29,8 +28,5 @@ int indexInDiskTimeTable(int32_t seconds) { return indexIn(diskTimeTable, second
 const TimeEntry& displayTimeAt(int position) { return entryAt(displayTimeTable, position); }
 const TimeEntry& diskTimeAt(int position) { return entryAt(diskTimeTable, position); }
 
-void resetHibernateLookupTable() {
-    for (auto& entry : hibernateLookupTable) entry.store(0, std::memory_order_relaxed);
-}
 
 }  // namespace nelvo

@@ -54,12 +54,4 @@ int indexInDiskTimeTable(int32_t seconds);
 const TimeEntry& displayTimeAt(int position);
 const TimeEntry& diskTimeAt(int position);
 
-// Finds the hibernate position of a stored hibernate time. All 0 at start and
-// kept for the program's lifetime; both threads write it, so each entry is a
-// relaxed atomic.
-extern std::array<std::atomic<int32_t>, 17> hibernateLookupTable;
-
-// Puts hibernateLookupTable back to all 0 (tests).
-void resetHibernateLookupTable();
-
 }  // namespace nelvo

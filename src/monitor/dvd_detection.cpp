@@ -12,10 +12,10 @@
 #include "config/data_path.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/process_list.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<bool> dvdPlayerRunning{false};
 
 namespace {
 
@@ -122,7 +122,7 @@ bool detectDvdPlayer() {
     ProcessList* processes = platform().processList;
     std::vector<uint32_t> ids;
     if (!processes->processIds(ids)) {
-        dvdPlayerRunning = true;
+        monitorState().dvdPlayerRunning = true;
         return true;
     }
     auto list = playerListSnapshot();
@@ -138,7 +138,7 @@ bool detectDvdPlayer() {
             }
         }
     }
-    dvdPlayerRunning = found;
+    monitorState().dvdPlayerRunning = found;
     return found;
 }
 

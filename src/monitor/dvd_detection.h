@@ -20,9 +20,6 @@ inline constexpr std::size_t kPlayerNameMaxChars = 259;
 inline constexpr std::size_t kPlayerListCapacity = (kMediaListReadBytes / 2 - 2) / 3 + 1;
 static_assert(kPlayerListCapacity >= 100);
 
-// The result of the last detectDvdPlayer; read by the idle panel cut-off on
-// the monitor thread.
-extern std::atomic<bool> dvdPlayerRunning;
 
 // Reads the player names from "MediaList.txt" in the current directory (the
 // program folder) and logs "DVDplayerList %s" for each. Replaces the list; a

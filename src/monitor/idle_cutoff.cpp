@@ -11,13 +11,10 @@
 #include "platform/ports/clock.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<uint32_t> idleStart{0};
-std::atomic<InputCounters> lastInput{InputCounters{}};
-std::atomic<int32_t> idleArmed{0};
-std::atomic<int32_t> panelCut{0};
 
 namespace {
 
@@ -32,7 +29,7 @@ bool onBattery() {
 }
 
 // Whole seconds of the current idle wait; unsigned, so the tick count's wrap is harmless.
-uint32_t idleSeconds() { return (tickNow() - idleStart.load(kRelaxed)) / 1000; }
+uint32_t idleSeconds() { return (tickNow() - monitorState().idleStart.load(kRelaxed)) / 1000; }
 
 // The wait before the next attempt: KBsec2 after an attempt was put off, else KBsec1.
 uint32_t idleWait(bool deferred) {
@@ -52,16 +49,16 @@ void cutPanelUnlessHeld(PanelCut cut, const char16_t* logLine) {
     }
     switchPanel(false);
     WriteLog(logLine);
-    panelCut.store(1, kRelaxed);
-    idleArmed.store(0, kRelaxed);
+    monitorState().panelCut.store(1, kRelaxed);
+    monitorState().idleArmed.store(0, kRelaxed);
     setCutDeferred(cut, false);
 }
 
 // Input (or a DVD player) during an armed wait: the wait starts again.
 void renewWait(const InputCounters& counters) {
-    lastInput.store(counters, kRelaxed);
-    idleArmed.store(0, kRelaxed);
-    idleStart.store(tickNow(), kRelaxed);
+    monitorState().lastInput.store(counters, kRelaxed);
+    monitorState().idleArmed.store(0, kRelaxed);
+    monitorState().idleStart.store(tickNow(), kRelaxed);
 }
 
 // Step 1, every 30 full passes: arms the wait when nothing changed. Returns
@@ -69,17 +66,17 @@ void renewWait(const InputCounters& counters) {
 // wake check compares against them and would miss that input otherwise.
 bool inputCheck() {
     WriteLog(u"check KBTPtime_flag");
-    if (idleArmed.load(kRelaxed) != 0) return false;
+    if (monitorState().idleArmed.load(kRelaxed) != 0) return false;
     if (!cutArmed(PanelCut::Idle) && !cutArmed(PanelCut::LongBattery)) return false;
     InputCounters counters = readInputCounters();
     bool player = detectDvdPlayer();
-    bool changed = counters != lastInput.load(kRelaxed);
+    bool changed = counters != monitorState().lastInput.load(kRelaxed);
     if (!changed && !player) {
-        idleArmed.store(1, kRelaxed);
+        monitorState().idleArmed.store(1, kRelaxed);
         WriteLog(u"KB_TP not change");
     } else {
-        lastInput.store(counters, kRelaxed);
-        idleStart.store(tickNow(), kRelaxed);
+        monitorState().lastInput.store(counters, kRelaxed);
+        monitorState().idleStart.store(tickNow(), kRelaxed);
         WriteLog(u"Renew LastGetTickCount");
     }
     return changed;
@@ -107,18 +104,18 @@ const TimedCut defaultCut{PanelCut::Idle, u"0409 default cut off2 1, TickCount= 
 bool timedCutWait(const TimedCut& cut) {
     bool player = detectDvdPlayer();
     InputCounters counters = readInputCounters();
-    if (counters != lastInput.load(kRelaxed) || player) {
+    if (counters != monitorState().lastInput.load(kRelaxed) || player) {
         renewWait(counters);
         return true;
     }
-    if (panelCut.load(kRelaxed) != 0) return false;
+    if (monitorState().panelCut.load(kRelaxed) != 0) return false;
     bool deferred = cutDeferred(cut.cut);
     uint32_t elapsed = idleSeconds();
     if (elapsed < idleWait(deferred)) return false;
     WriteLog(deferred ? cut.deferredLog : cut.firstLog, elapsed);
-    if (cut.restartBeforeAttempt) idleStart.store(tickNow(), kRelaxed);
+    if (cut.restartBeforeAttempt) monitorState().idleStart.store(tickNow(), kRelaxed);
     cut.attempt();
-    if (!cut.restartBeforeAttempt) idleStart.store(tickNow(), kRelaxed);
+    if (!cut.restartBeforeAttempt) monitorState().idleStart.store(tickNow(), kRelaxed);
     return false;
 }
 
@@ -126,7 +123,7 @@ bool timedCutWait(const TimedCut& cut) {
 void wakePanel(const InputCounters& counters) {
     switchPanel(true);
     WriteLog(u"move and wmiobj resume LVDS");
-    lastInput.store(counters, kRelaxed);
+    monitorState().lastInput.store(counters, kRelaxed);
     detectDvdPlayer();
     clearIdleState();
 }
@@ -135,48 +132,48 @@ void wakePanel(const InputCounters& counters) {
 void wakeCheck(bool inputSeen) {
     InputCounters counters = readInputCounters();
     WriteLog(u"0118 = %d, %d", counters.first, counters.second);
-    if (counters == lastInput.load(kRelaxed) && !inputSeen) return;
+    if (counters == monitorState().lastInput.load(kRelaxed) && !inputSeen) return;
     wakePanel(counters);
 }
 
 }  // namespace
 
-void rememberInputCounters() { lastInput.store(readInputCounters(), kRelaxed); }
+void rememberInputCounters() { monitorState().lastInput.store(readInputCounters(), kRelaxed); }
 
 void startIdleTiming() {
     uint32_t now = tickNow();
-    idleStart = now;
+    monitorState().idleStart = now;
     WriteLog(u"Init TickCount = %d", now);
 }
 
 void clearPanelCutState() {
-    panelCut.store(0, kRelaxed);
+    monitorState().panelCut.store(0, kRelaxed);
     setCutDeferred(PanelCut::Idle, false);
     setCutDeferred(PanelCut::LongBattery, false);
 }
 
-bool panelIsCut() { return panelCut.load(kRelaxed) != 0; }
+bool panelIsCut() { return monitorState().panelCut.load(kRelaxed) != 0; }
 
-void forgetPanelCut() { panelCut.store(0, kRelaxed); }
+void forgetPanelCut() { monitorState().panelCut.store(0, kRelaxed); }
 
 void clearIdleState() {
     clearPanelCutState();
-    idleArmed.store(0, kRelaxed);
+    monitorState().idleArmed.store(0, kRelaxed);
 }
 
 void idleStep() {
     // Input seen by the check or a wait below, whose counters are already
     // stored in lastInput: while the panel is cut, it always wakes it.
     bool inputSeen = false;
-    if (idleCheckCounter.load(kRelaxed) == kInputCheckPass) inputSeen = inputCheck();
-    if (idleArmed.load(kRelaxed) != 0 && cutArmed(PanelCut::LongBattery)) {
+    if (monitorState().idleCheckCounter.load(kRelaxed) == kInputCheckPass) inputSeen = inputCheck();
+    if (monitorState().idleArmed.load(kRelaxed) != 0 && cutArmed(PanelCut::LongBattery)) {
         inputSeen = timedCutWait(longBatteryCut) || inputSeen;
     }
     // A wait that saw input leaves idleArmed clear, which skips the next one.
-    if (idleArmed.load(kRelaxed) != 0 && cutArmed(PanelCut::Idle)) {
+    if (monitorState().idleArmed.load(kRelaxed) != 0 && cutArmed(PanelCut::Idle)) {
         inputSeen = timedCutWait(defaultCut) || inputSeen;
     }
-    if (panelCut.load(kRelaxed) != 0) wakeCheck(inputSeen);
+    if (monitorState().panelCut.load(kRelaxed) != 0) wakeCheck(inputSeen);
 }
 
 void panelCutStep(int cut) {
@@ -186,34 +183,34 @@ void panelCutStep(int cut) {
     // Fresh input ends the attempt; a DVD player alone does not. Input while
     // the panel is cut (disarming, right after a key press) wakes it: the
     // wake check will not see these counters again.
-    if (counters != lastInput.load(kRelaxed)) {
-        lastInput.store(counters, kRelaxed);
-        idleArmed.store(0, kRelaxed);
+    if (counters != monitorState().lastInput.load(kRelaxed)) {
+        monitorState().lastInput.store(counters, kRelaxed);
+        monitorState().idleArmed.store(0, kRelaxed);
         setCutDeferred(PanelCut::Idle, false);
-        if (panelCut.load(kRelaxed) != 0) wakePanel(counters);
+        if (monitorState().panelCut.load(kRelaxed) != 0) wakePanel(counters);
         return;
     }
     if (cut == 0) {
         switchPanel(true);
         WriteLog(u"wmiobj resume LVDS");
-        panelCut.store(0, kRelaxed);
+        monitorState().panelCut.store(0, kRelaxed);
         return;
     }
-    uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
+    uint32_t load = static_cast<uint32_t>(monitorState().cpuLoadAverage.load(kRelaxed));
     if (battery && load < kCutLoadLimit && !player) {
         cutPanelUnlessHeld(PanelCut::Idle, u"wmiobj cut LVDS");
         return;
     }
-    if (panelCut.load(kRelaxed) == 0) setCutDeferred(PanelCut::Idle, true);
+    if (monitorState().panelCut.load(kRelaxed) == 0) setCutDeferred(PanelCut::Idle, true);
 }
 
 void longBatteryCutStep() {
     bool battery = onBattery();
     bool player = detectDvdPlayer();
     InputCounters counters = readInputCounters();
-    if (counters != lastInput.load(kRelaxed) || player) {
-        lastInput.store(counters, kRelaxed);
-        idleArmed.store(0, kRelaxed);
+    if (counters != monitorState().lastInput.load(kRelaxed) || player) {
+        monitorState().lastInput.store(counters, kRelaxed);
+        monitorState().idleArmed.store(0, kRelaxed);
         setCutDeferred(PanelCut::LongBattery, false);
         return;
     }
@@ -222,11 +219,11 @@ void longBatteryCutStep() {
         cutPanelUnlessHeld(PanelCut::LongBattery, u"Long Battery, wmiobj cut LVDS");
         return;
     }
-    if (panelCut.load(kRelaxed) == 0) setCutDeferred(PanelCut::LongBattery, true);
+    if (monitorState().panelCut.load(kRelaxed) == 0) setCutDeferred(PanelCut::LongBattery, true);
 }
 
 void panelOnForMains() {
-    if (panelCut.load(kRelaxed) == 0) return;
+    if (monitorState().panelCut.load(kRelaxed) == 0) return;
     rememberInputCounters();
     switchPanel(true);
     WriteLog(u"AC mode and wmiobj resume LVDS");
@@ -236,10 +233,5 @@ void panelOnForMains() {
 
 void installPanelCutStep() { setPanelCutStepHook([](int cut) { panelCutStep(cut); }); }
 
-void resetIdleCutoff() {
-    idleStart.store(0, kRelaxed);
-    lastInput.store(InputCounters{}, kRelaxed);
-    clearIdleState();
-}
 
 }  // namespace nelvo

@@ -11,14 +11,6 @@
 
 namespace nelvo {
 
-// GetTickCount milliseconds at the start of the current idle wait.
-extern std::atomic<uint32_t> idleStart;
-// The input counters as last seen.
-extern std::atomic<InputCounters> lastInput;
-// The last input check found no change: the idle wait is running.
-extern std::atomic<int32_t> idleArmed;
-// The panel is off because of the idle cut-off.
-extern std::atomic<int32_t> panelCut;
 
 // Below this average processor load (percent) the idle cut-off may switch the
 // panel off; at or above it the attempt is put off.
@@ -62,7 +54,5 @@ void forgetPanelCut();
 // cut-off feature is turned off. Called once at start-up.
 void installPanelCutStep();
 
-// Every flag and value of the idle cut-off back to 0 (tests).
-void resetIdleCutoff();
 
 }  // namespace nelvo

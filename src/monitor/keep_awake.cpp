@@ -4,25 +4,25 @@
 #include "monitor/processor_load.h"
 #include "platform/ports/display_power.h"
 #include "platform/ports/platform.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<int32_t> keepAwakeCount{0};
 
 namespace {
 constexpr int32_t kChecksBeforeRequest = 4;
 }  // namespace
 
 void keepDisplayAwake() {
-    uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(std::memory_order_relaxed));
+    uint32_t load = static_cast<uint32_t>(monitorState().cpuLoadAverage.load(std::memory_order_relaxed));
     if (load < static_cast<uint32_t>(globalState.SetThreadCPU)) return;
-    int32_t count = keepAwakeCount.load(std::memory_order_relaxed);
+    int32_t count = monitorState().keepAwakeCount.load(std::memory_order_relaxed);
     if (count <= kChecksBeforeRequest) {
-        keepAwakeCount.store(count + 1, std::memory_order_relaxed);
+        monitorState().keepAwakeCount.store(count + 1, std::memory_order_relaxed);
         return;
     }
     platform().displayPower->keepDisplayOn();
-    keepAwakeCount.store(0, std::memory_order_relaxed);
+    monitorState().keepAwakeCount.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace nelvo

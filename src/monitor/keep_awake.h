@@ -5,8 +5,6 @@
 
 namespace nelvo {
 
-// High-load checks since the last keep-awake request (0..5).
-extern std::atomic<int32_t> keepAwakeCount;
 
 // Run every 20 full passes in DVD playback mode: with cpuLoadAverage at or
 // above "SetThreadCPU", every sixth such check asks the display to stay on.

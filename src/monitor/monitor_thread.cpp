@@ -11,10 +11,10 @@
 #include "monitor/event_queue.h"
 #include "platform/ports/clock.h"
 #include "platform/ports/platform.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<int32_t> stopRequested{0};
 
 namespace {
 
@@ -31,7 +31,7 @@ std::atomic<std::thread::id> monitorThreadId{};
 // True (and monitorFinished set) when the thread is to leave its loop.
 bool leaveIfStopRequested() {
     std::lock_guard lock(exitMutex);
-    if (stopRequested.load(kRelaxed) == 0) return false;
+    if (monitorState().stopRequested.load(kRelaxed) == 0) return false;
     globalState.monitorFinished.store(1, kRelaxed);
     // Thread ids are reused: once it has left, no other thread may pass for it.
     monitorThreadId.store(std::thread::id{}, kRelaxed);
@@ -80,14 +80,14 @@ void startMonitor() {
     if (onMonitorThread()) {
         // The thread runs (it is the caller): it only has to go on.
         std::lock_guard lock(exitMutex);
-        stopRequested.store(0, kRelaxed);
+        monitorState().stopRequested.store(0, kRelaxed);
         return;
     }
     std::lock_guard control(controlMutex);
     std::thread ended;
     {
         std::lock_guard lock(exitMutex);
-        stopRequested.store(0, kRelaxed);
+        monitorState().stopRequested.store(0, kRelaxed);
         if (globalState.monitorFinished.load(kRelaxed) == 0) return;
         Clock* clock = platform().clock;
         // Without a clock nothing could pace the thread's cycles.
@@ -110,7 +110,7 @@ void startMonitor() {
 void stopMonitor() {
     if (onMonitorThread()) {
         // The thread ends after the cycle it is in.
-        stopRequested.store(1, kRelaxed);
+        monitorState().stopRequested.store(1, kRelaxed);
         settle();
         return;
     }
@@ -119,7 +119,7 @@ void stopMonitor() {
         std::thread running;
         {
             std::lock_guard lock(exitMutex);
-            stopRequested.store(1, kRelaxed);
+            monitorState().stopRequested.store(1, kRelaxed);
             running = std::move(monitorThread);
         }
         if (running.joinable()) running.join();

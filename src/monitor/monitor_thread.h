@@ -13,9 +13,6 @@ inline constexpr uint32_t kMonitorCycleMs = 250;
 inline constexpr uint32_t kPowerChangePauseMs = 1000;
 inline constexpr uint32_t kMonitorStopSettleMs = 100;
 
-// Set by stopMonitor, cleared by startMonitor: the thread leaves its loop
-// before its next cycle. (globalState.monitorFinished tells whether a thread runs.)
-extern std::atomic<int32_t> stopRequested;
 
 // Clears the stop request; starts the monitor thread unless one runs (then
 // the running one simply goes on). A thread that cannot be created is not

@@ -15,20 +15,10 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/window_host.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<int32_t> tickPhase{0};
-std::atomic<int32_t> idleCheckCounter{0};
-std::atomic<int32_t> vidCheckCounter{0};
-std::atomic<int32_t> keepAwakeCounter{0};
-std::atomic<int32_t> statusCounter{0};
-std::atomic<int32_t> resumePending{0};
-std::atomic<int32_t> resumeCount{0};
-
-namespace {
-std::atomic<bool> mainsTimerModeFlag{false};
-}  // namespace
 
 namespace {
 
@@ -51,20 +41,20 @@ void mainsTimerCheck() {
     setMainsTimerMode(false);
     p.window->killTimer(kMainsTimerId);
     // The idle wait starts from the moment battery power returned.
-    idleStart.store(p.clock->tickCount(), kRelaxed);
+    monitorState().idleStart.store(p.clock->tickCount(), kRelaxed);
     startMonitor();
     WriteLog(u"monitor start");
 }
 
 void resumeReapply(const TickServices& services) {
-    if (resumePending.load(kRelaxed) == 0) return;
-    int32_t count = resumeCount.load(kRelaxed);
+    if (monitorState().resumePending.load(kRelaxed) == 0) return;
+    int32_t count = monitorState().resumeCount.load(kRelaxed);
     if (count < kResumePasses) {
-        resumeCount.store(count + 1, kRelaxed);
+        monitorState().resumeCount.store(count + 1, kRelaxed);
         return;
     }
-    resumeCount.store(0, kRelaxed);
-    resumePending.store(0, kRelaxed);
+    monitorState().resumeCount.store(0, kRelaxed);
+    monitorState().resumePending.store(0, kRelaxed);
     services.clearPanelCut();
     services.applyDeviceStatesForResume();
     services.restoreStoredMode();
@@ -86,7 +76,7 @@ void vidEngineStep(const TickServices& services) {
         checkVidEngine(true);
     } else if (vidEngineArmed()) {
         checkVidEngine(false);
-    } else if (advance(vidCheckCounter, 10) == 0) {
+    } else if (advance(monitorState().vidCheckCounter, 10) == 0) {
         checkVidEngine(false);
     }
 }
@@ -110,19 +100,19 @@ void fullPass(const TickServices& services) {
 
     if (!mainsTimerModeOn()) {
         addLoadSample(sampleProcessorLoad());
-        advance(idleCheckCounter, 30);
+        advance(monitorState().idleCheckCounter, 30);
         services.idleStep();
     }
 
     modePanelWork(services);
     vidEngineStep(services);
 
-    if (advance(keepAwakeCounter, 20) == 0 && services.currentMode() == kDvdPlaybackModeIndex) {
+    if (advance(monitorState().keepAwakeCounter, 20) == 0 && services.currentMode() == kDvdPlaybackModeIndex) {
         keepDisplayAwake();
     }
 
     // While the window is shown the status pass runs on every full pass.
-    if (!services.windowShown() && advance(statusCounter, 10) != 0) return;
+    if (!services.windowShown() && advance(monitorState().statusCounter, 10) != 0) return;
 
     services.countDownBrightnessHoldOff();
     services.refreshStatus();
@@ -139,7 +129,7 @@ void periodicTick(int timerId) {
         return;
     }
     const TickServices& services = tickServices();
-    if (advance(tickPhase, 4) != 0) {
+    if (advance(monitorState().tickPhase, 4) != 0) {
         // Three cycles in four: only the charging display moves.
         if (services.batteryCharging() && services.windowShown()) services.repaintNow();
         return;
@@ -147,21 +137,14 @@ void periodicTick(int timerId) {
     fullPass(services);
 }
 
-void resetTickCounters() {
-    for (auto* counter : {&tickPhase, &idleCheckCounter, &vidCheckCounter, &keepAwakeCounter,
-                          &statusCounter, &resumePending, &resumeCount}) {
-        counter->store(0, kRelaxed);
-    }
-    setMainsTimerMode(false);
-}
 
 void requestResumeReapply() {
-    resumeCount.store(0, kRelaxed);
-    resumePending.store(1, kRelaxed);
+    monitorState().resumeCount.store(0, kRelaxed);
+    monitorState().resumePending.store(1, kRelaxed);
 }
 
-void setMainsTimerMode(bool on) { mainsTimerModeFlag.store(on, kRelaxed); }
+void setMainsTimerMode(bool on) { monitorState().mainsTimerMode.store(on, kRelaxed); }
 
-bool mainsTimerModeOn() { return mainsTimerModeFlag.load(kRelaxed); }
+bool mainsTimerModeOn() { return monitorState().mainsTimerMode.load(kRelaxed); }
 
 }  // namespace nelvo

@@ -6,18 +6,7 @@
 
 namespace nelvo {
 
-// The tick counters. Only phase 0 of tickPhase makes a full pass; the others
-// pace the heavier steps over multiples of the full pass.
-extern std::atomic<int32_t> tickPhase;         // 0..3, every call with a timer id other than 1
-extern std::atomic<int32_t> idleCheckCounter;  // 0..29, full passes outside the mains timer mode
-extern std::atomic<int32_t> vidCheckCounter;   // 0..9, full passes pacing the VID engine
-extern std::atomic<int32_t> keepAwakeCounter;  // 0..19, every full pass
-extern std::atomic<int32_t> statusCounter;     // 0..9, full passes with the window hidden
 
-// Set by the power-event handler on resume (with resumeCount 0): the device
-// states and the stored mode are applied again on the sixth full pass.
-extern std::atomic<int32_t> resumePending;
-extern std::atomic<int32_t> resumeCount;
 // The power-event handler's resume: starts that count (resumePending 1,
 // resumeCount 0).
 void requestResumeReapply();
@@ -38,7 +27,5 @@ inline constexpr uint32_t kMainsTimerIntervalMs = 1000;
 void setMainsTimerMode(bool on);
 bool mainsTimerModeOn();
 
-// The counters, the resume state and the regime back to 0.
-void resetTickCounters();
 
 }  // namespace nelvo

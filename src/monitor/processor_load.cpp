@@ -8,33 +8,16 @@
 #include "base/write_log.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/processor_times.h"
+#include "base/relaxed.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<int32_t> cpuLoadAverage{0};
 
 namespace {
 
-constexpr int kLoadRingSize = 8;
-
 // Whether the processor-time query was found at start-up.
 bool queryAvailable = false;
-
-// The sampler: the last successful sample. Only the monitor thread (and the
-// start-up sequence before it starts) takes samples.
-struct Sampler {
-    bool havePrevious = false;
-    int64_t previousIdle = 0;
-    int64_t previousTime = 0;
-} sampler;
-
-// The running average over the last eight samples.
-struct LoadSamples {
-    std::array<int32_t, kLoadRingSize> samples{};
-    int next = 0;
-    bool filled = false;
-    int32_t sum = 0;
-} loadSamples;
 
 // The load formula, in floating point, truncated toward zero; kept inside the
 // 32-bit range so the conversion is always defined.
@@ -50,12 +33,15 @@ int32_t loadPercent(int64_t idleDelta, int64_t timeDelta, uint32_t processors) {
 
 }  // namespace
 
+int32_t averageProcessorLoad() { return monitorState().cpuLoadAverage.load(kRelaxed); }
+
 void lookUpProcessorTimeQuery() { queryAvailable = platform().processorTimes->exists(); }
 
 void resetLoadHistory() {
-    sampler = {};
-    loadSamples = {};
-    cpuLoadAverage.store(0, std::memory_order_relaxed);
+    MonitorState& s = monitorState();
+    s.sampler = {};
+    s.loadSamples = {};
+    s.cpuLoadAverage.store(0, std::memory_order_relaxed);
 }
 
 int32_t sampleProcessorLoad() {
@@ -77,6 +63,7 @@ int32_t sampleProcessorLoad() {
     // No processors is no answer: counted as a failed query, so nothing is divided by 0.
     if (processors == 0) return 0;
     // Time that has not moved on cannot measure anything; kept like a failed query.
+    MonitorState::Sampler& sampler = monitorState().sampler;
     if (sampler.havePrevious && time <= sampler.previousTime) return 0;
     globalState.processorCount = static_cast<int32_t>(processors);
 
@@ -91,7 +78,7 @@ int32_t sampleProcessorLoad() {
 }
 
 void addLoadSample(int32_t sample) {
-    LoadSamples& ring = loadSamples;
+    MonitorState::LoadSamples& ring = monitorState().loadSamples;
     // The sum is kept in 32 bits as the average's state; the arithmetic goes
     // through 64 bits so that extreme samples wrap instead of overflowing.
     auto wrapAdd = [](int32_t a, int64_t b) {
@@ -100,7 +87,7 @@ void addLoadSample(int32_t sample) {
     if (ring.filled) ring.sum = wrapAdd(ring.sum, -static_cast<int64_t>(ring.samples[ring.next]));
     ring.samples[ring.next] = sample;
     ring.sum = wrapAdd(ring.sum, sample);
-    ring.next = (ring.next + 1) % kLoadRingSize;
+    ring.next = (ring.next + 1) % MonitorState::kLoadRingSize;
     if (ring.next == 0) ring.filled = true;
 
     int32_t average;
@@ -110,7 +97,7 @@ void addLoadSample(int32_t sample) {
         // An arithmetic shift: a negative sum rounds toward minus infinity.
         average = ring.sum >> 3;
     }
-    cpuLoadAverage.store(average, std::memory_order_relaxed);
+    monitorState().cpuLoadAverage.store(average, std::memory_order_relaxed);
 }
 
 }  // namespace nelvo

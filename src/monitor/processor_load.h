@@ -6,9 +6,10 @@
 
 namespace nelvo {
 
-// The current average load in percent; 0 at start. Written on the monitor
-// thread, read on both.
-extern std::atomic<int32_t> cpuLoadAverage;
+
+// The current average load in percent (cpuLoadAverage); 0 at start. Written
+// on the monitor thread, read on both.
+int32_t averageProcessorLoad();
 
 // Finds the processor-time query the load sampler uses (the platform's
 // ProcessorTimes). Without it every sample is 0.

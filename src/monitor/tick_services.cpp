@@ -2,19 +2,12 @@
 
 #include <utility>
 
+#include "monitor/monitor_state.h"
+
 namespace nelvo {
 
-namespace {
-TickServices& current() {
-    static TickServices services;
-    return services;
-}
-}  // namespace
+const TickServices& tickServices() { return monitorState().tickServices; }
 
-const TickServices& tickServices() { return current(); }
-
-void setTickServices(TickServices services) { current() = std::move(services); }
-
-void resetTickServices() { current() = TickServices{}; }
+void setTickServices(TickServices services) { monitorState().tickServices = std::move(services); }
 
 }  // namespace nelvo

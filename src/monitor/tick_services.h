@@ -68,7 +68,5 @@ struct TickServices {
 // the monitor thread and the window's thread without a lock.
 const TickServices& tickServices();
 void setTickServices(TickServices services);
-// Back to the do-nothing defaults.
-void resetTickServices();
 
 }  // namespace nelvo

@@ -10,11 +10,10 @@
 #include "monitor/processor_load.h"
 #include "monitor/tick_services.h"
 #include "platform/ports/controller_registers.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 
-std::atomic<int32_t> vidSecondCounter{0};
-std::atomic<int32_t> vidLowCount{0};
 
 namespace {
 constexpr int kVidOn = 0;
@@ -36,12 +35,12 @@ void checkVidEngine(bool forDynamic) {
     uint32_t storedMode = ReadSetting(u"profile");
 
     // Pacing: "DynVIDsec" calls are skipped between two checks.
-    uint32_t seconds = static_cast<uint32_t>(vidSecondCounter.load(kRelaxed));
+    uint32_t seconds = static_cast<uint32_t>(monitorState().vidSecondCounter.load(kRelaxed));
     if (seconds < static_cast<uint32_t>(globalState.DynVIDsec)) {
-        vidSecondCounter.store(static_cast<int32_t>(seconds + 1), kRelaxed);
+        monitorState().vidSecondCounter.store(static_cast<int32_t>(seconds + 1), kRelaxed);
         return;
     }
-    vidSecondCounter.store(0, kRelaxed);
+    monitorState().vidSecondCounter.store(0, kRelaxed);
 
     if (forDynamic) {
         OutputDebugText(u"a = dynamicMode \n");
@@ -54,27 +53,22 @@ void checkVidEngine(bool forDynamic) {
         armVidEngine(true);
     }
 
-    uint32_t load = static_cast<uint32_t>(cpuLoadAverage.load(kRelaxed));
+    uint32_t load = static_cast<uint32_t>(monitorState().cpuLoadAverage.load(kRelaxed));
     if (load > static_cast<uint32_t>(globalState.DynVIDLoad)) {
-        vidLowCount.store(0, kRelaxed);
+        monitorState().vidLowCount.store(0, kRelaxed);
         if (vidBitSet()) services.setVidState(kVidOn);
         return;
     }
 
-    int32_t low = vidLowCount.load(kRelaxed) + 1;
-    vidLowCount.store(low, kRelaxed);
+    int32_t low = monitorState().vidLowCount.load(kRelaxed) + 1;
+    monitorState().vidLowCount.store(low, kRelaxed);
     if (static_cast<uint32_t>(low) < static_cast<uint32_t>(globalState.DynVIDtimer)) return;
     if (vidBitSet()) return;
     services.setVidState(kVidOff);
     // Outside Dynamic Switching the count stays, so a later low check switches
     // again at once should something clear the bit in between.
-    if (forDynamic) vidLowCount.store(0, kRelaxed);
+    if (forDynamic) monitorState().vidLowCount.store(0, kRelaxed);
 }
 
-void resetVidEngine() {
-    vidSecondCounter.store(0, kRelaxed);
-    vidLowCount.store(0, kRelaxed);
-    armVidEngine(false);
-}
 
 }  // namespace nelvo

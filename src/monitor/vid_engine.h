@@ -6,10 +6,6 @@
 
 namespace nelvo {
 
-// Calls since the engine last acted.
-extern std::atomic<int32_t> vidSecondCounter;
-// Consecutive engine checks that found the load low.
-extern std::atomic<int32_t> vidLowCount;
 
 // One engine call (outside Dynamic Switching it arms the engine while the
 // stored mode's "VIDchk" is 1: devices/vid_engine_arming.h): forDynamic while
@@ -20,7 +16,5 @@ extern std::atomic<int32_t> vidLowCount;
 // low checks in a row switch it off (bit 0 set).
 void checkVidEngine(bool forDynamic);
 
-// Back to the start-up state (all 0, the engine disarmed).
-void resetVidEngine();
 
 }  // namespace nelvo

@@ -18,12 +18,10 @@
 #include "status/charging_estimate.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
+#include "status/status_state.h"
 
 namespace nelvo {
 
-std::atomic<int32_t> batteryCharging{0};
-std::atomic<int32_t> lifeHours{0};
-std::atomic<int32_t> lifeMinutes{0};
 
 namespace {
 
@@ -75,15 +73,15 @@ void onMains(const SystemPowerStatus& status, int32_t batteryCount, LabelChanges
 void onBattery(const SystemPowerStatus& status, LabelChanges& out) {
     setMainsTimerMode(false);
     if (status.batteryLifeTime == SystemPowerStatus::kUnknownLifeTime) {
-        lifeHours.store(0, kRelaxed);
-        lifeMinutes.store(0, kRelaxed);
+        statusState().lifeHours.store(0, kRelaxed);
+        statusState().lifeMinutes.store(0, kRelaxed);
     } else {
-        lifeMinutes.store(static_cast<int32_t>((status.batteryLifeTime / 60) % 60), kRelaxed);
-        lifeHours.store(static_cast<int32_t>(status.batteryLifeTime / 3600), kRelaxed);
+        statusState().lifeMinutes.store(static_cast<int32_t>((status.batteryLifeTime / 60) % 60), kRelaxed);
+        statusState().lifeHours.store(static_cast<int32_t>(status.batteryLifeTime / 3600), kRelaxed);
         out.show(kBatteryTimeLabel, true);
     }
     out.text(kBatteryTimeLabel,
-             formatWideArgs(GetLanguageText(u"HourMin"), lifeHours.load(kRelaxed), lifeMinutes.load(kRelaxed)));
+             formatWideArgs(GetLanguageText(u"HourMin"), statusState().lifeHours.load(kRelaxed), statusState().lifeMinutes.load(kRelaxed)));
     out.text(kBatteryTimeCaption, chargingCaption(u"No Charging"));
     // Shown again after a time without a battery on mains power, which hid it.
     out.show(kBatteryTimeCaption, true);
@@ -112,9 +110,9 @@ void refreshStatus() {
         // A battery found again on battery power shows its figures again.
         globalState.noBattery.store(0, kRelaxed);
         changes.text(kBatteryPercentLabel, formatWideArgs(u"%d%%", status.batteryLifePercent));
-        batteryCharging.store(flagsSayCharging(status.batteryFlag) ? 1 : 0, kRelaxed);
+        statusState().batteryCharging.store(flagsSayCharging(status.batteryFlag) ? 1 : 0, kRelaxed);
     }
-    changes.text(kCpuLoadLabel, formatWideArgs(u"%d %%", cpuLoadAverage.load(kRelaxed)));
+    changes.text(kCpuLoadLabel, formatWideArgs(u"%d %%", averageProcessorLoad()));
 
     windowModel().update([&](ControlTable& table) {
         // The progress bar of the dialog is never used.
@@ -127,12 +125,7 @@ void refreshStatus() {
     windowModel().invalidate();
 }
 
-bool isBatteryCharging() { return batteryCharging.load(kRelaxed) != 0; }
+bool isBatteryCharging() { return statusState().batteryCharging.load(kRelaxed) != 0; }
 
-void resetBatteryStatus() {
-    batteryCharging.store(0, kRelaxed);
-    lifeHours.store(0, kRelaxed);
-    lifeMinutes.store(0, kRelaxed);
-}
 
 }  // namespace nelvo

@@ -10,10 +10,9 @@
 #include "hardware/vesk_io.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
+#include "status/status_state.h"
 
 namespace nelvo {
-
-std::atomic<int32_t> chargeWordHigh{0};
 
 namespace {
 
@@ -32,9 +31,6 @@ constexpr int32_t kTransitionEstimates = 5;
 // Minutes per step of chargeStepTable.
 constexpr double kMinutesPerStep = 3.6666667;
 
-std::mutex stateMutex;
-ChargeEstimateState state;
-
 // Minutes to charge `missing` capacity at `current`, plus the tail.
 int32_t minutesWithTail(float missing, uint32_t current, int32_t tail) {
     int32_t m = static_cast<int32_t>(missing / static_cast<float>(current) * 60.0f);
@@ -42,6 +38,7 @@ int32_t minutesWithTail(float missing, uint32_t current, int32_t tail) {
 }
 
 void addSample(uint32_t c) {
+    ChargeEstimateState& state = statusState().chargeEstimate;
     if (!state.samplesFull) {
         state.currentSamples[static_cast<size_t>(state.sampleCount)] = c;
         ++state.sampleCount;
@@ -67,17 +64,18 @@ int32_t stepMinutes(uint32_t c, float p) {
 }  // namespace
 
 int32_t chargingMinutes(uint32_t c, uint32_t r, float F) {
-    std::lock_guard lock(stateMutex);
+    std::lock_guard lock(statusState().chargeEstimateMutex);
+    ChargeEstimateState& state = statusState().chargeEstimate;
     const float p = static_cast<float>(r) * 100.0f / F;
     const bool large = F > kLargeBatteryCapacity;
     const float reserve = large ? kLargeReserve : kSmallReserve;
     const int32_t tail = large ? kLargeTail : kSmallTail;
     const float missing = F - static_cast<float>(r) - reserve;
 
-    if (!chargeWordHigh.load(kRelaxed)) {
-        if (c > kChargeWordHighAbove) chargeWordHigh.store(1, kRelaxed);
+    if (!statusState().chargeWordHigh.load(kRelaxed)) {
+        if (c > kChargeWordHighAbove) statusState().chargeWordHigh.store(1, kRelaxed);
     } else if (c < kChargeWordLowBelow) {
-        chargeWordHigh.store(0, kRelaxed);
+        statusState().chargeWordHigh.store(0, kRelaxed);
     }
 
     if (p > kNearFullPercent && c < kNearFullCurrentBelow) {
@@ -113,14 +111,10 @@ void estimateChargingTime() {
 }
 
 ChargeEstimateState chargeEstimateState() {
-    std::lock_guard lock(stateMutex);
-    return state;
+    std::lock_guard lock(statusState().chargeEstimateMutex);
+    return statusState().chargeEstimate;
 }
 
-void resetChargingEstimate() {
-    std::lock_guard lock(stateMutex);
-    state = ChargeEstimateState{};
-    chargeWordHigh.store(0, kRelaxed);
-}
+bool chargeWordAboveHighMark() { return statusState().chargeWordHigh.load(kRelaxed) != 0; }
 
 }  // namespace nelvo

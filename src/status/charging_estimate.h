@@ -14,9 +14,10 @@ namespace nelvo {
 inline constexpr std::array<uint32_t, 15> chargeStepTable{90,  126, 147, 168, 189, 220, 241, 283,
                                                           325, 367, 420, 483, 525, 609, 800};
 
-// Set when the charging current rises above 900, cleared when it falls below
-// 800; chooses the charging animation of the main window.
-extern std::atomic<int32_t> chargeWordHigh;
+// Whether the charge word stands above its high mark (chargeWordHigh): set
+// when the charging current rises above 900, cleared when it falls below 800;
+// chooses the charging animation of the main window.
+bool chargeWordAboveHighMark();
 inline constexpr uint32_t kChargeWordHighAbove = 900;
 inline constexpr uint32_t kChargeWordLowBelow = 800;
 
@@ -45,7 +46,5 @@ std::optional<std::u16string> chargingTimeText();
 void estimateChargingTime();
 
 ChargeEstimateState chargeEstimateState();
-// Back to the start: no samples, chargeWordHigh clear (tests).
-void resetChargingEstimate();
 
 }  // namespace nelvo

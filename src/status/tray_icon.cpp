@@ -19,10 +19,9 @@
 #include "status/battery_status.h"
 #include "status/tray_menus.h"
 #include "ui/window_visibility.h"
+#include "status/status_state.h"
 
 namespace nelvo {
-
-std::atomic<int32_t> trayMenuOpen{0};
 
 namespace {
 
@@ -32,28 +31,19 @@ constexpr int kMainsTicksPerTooltip = 10;
 
 const uint32_t notifyMessage = registerWindowMessage(u"WM_TamberNotify");
 
-// Window thread.
-bool iconAdded = false;
-std::u16string tooltipShown;
-// The hold-off counts from the last left click; before the first there is
-// none (the clock may start near 0 when the program starts).
-bool leftClicked = false;
-uint32_t lastTrayClick = 0;
-int mainsTicks = 0;
-
 uint32_t now() {
     return platform().clock->tickCount();
 }
 
 void setTooltip(const std::u16string& text) {
-    if (!iconAdded || text == tooltipShown) return;
-    tooltipShown = text;
+    if (!statusState().iconAdded || text == statusState().tooltipShown) return;
+    statusState().tooltipShown = text;
     platform().trayIcon->modifyTooltip(text);
 }
 
 void onPointerOverIcon() {
-    if (leftClicked && now() - lastTrayClick < kTrayClickHoldOffMs) return;
-    if (trayMenuOpen.load(kRelaxed) != 0) return;
+    if (statusState().leftClicked && now() - statusState().lastTrayClick < kTrayClickHoldOffMs) return;
+    if (statusState().trayMenuOpen.load(kRelaxed) != 0) return;
     if (auto text = buildTrayTooltip()) setTooltip(*text);
 }
 
@@ -69,9 +59,9 @@ void onLeftClick() {
         window->show(true);
         window->bringToFront();
     }
-    trayMenuOpen.store(0, kRelaxed);
-    leftClicked = true;
-    lastTrayClick = now();
+    statusState().trayMenuOpen.store(0, kRelaxed);
+    statusState().leftClicked = true;
+    statusState().lastTrayClick = now();
 }
 
 }  // namespace
@@ -87,14 +77,14 @@ std::optional<std::u16string> buildTrayTooltip() {
     if (status.acLineStatus == 0) {
         source = formatWideArgs(GetLanguageText(u"pwrSource"), GetLanguageText(u"Battery"));
         if (status.batteryLifeTime == SystemPowerStatus::kUnknownLifeTime) {
-            lifeHours.store(0, kRelaxed);
-            lifeMinutes.store(0, kRelaxed);
+            statusState().lifeHours.store(0, kRelaxed);
+            statusState().lifeMinutes.store(0, kRelaxed);
         } else {
-            lifeHours.store(static_cast<int32_t>(status.batteryLifeTime / 3600), kRelaxed);
-            lifeMinutes.store(static_cast<int32_t>((status.batteryLifeTime / 60) % 60), kRelaxed);
+            statusState().lifeHours.store(static_cast<int32_t>(status.batteryLifeTime / 3600), kRelaxed);
+            statusState().lifeMinutes.store(static_cast<int32_t>((status.batteryLifeTime / 60) % 60), kRelaxed);
         }
-        remaining = formatWideArgs(GetLanguageText(u"BatteryLifeTimeA"), lifeHours.load(kRelaxed),
-                                   lifeMinutes.load(kRelaxed));
+        remaining = formatWideArgs(GetLanguageText(u"BatteryLifeTimeA"), statusState().lifeHours.load(kRelaxed),
+                                   statusState().lifeMinutes.load(kRelaxed));
     } else if (status.acLineStatus == 1) {
         source = formatWideArgs(GetLanguageText(u"pwrSource"), GetLanguageText(u"AC"));
         remaining = GetLanguageText(u"BatteryLifeTimeB");
@@ -114,18 +104,18 @@ bool addTrayIcon() {
     // Without the facility nothing is added, not even an icon waiting for
     // a notification area.
     if (!icon->exists()) return false;
-    tooltipShown = buildTrayTooltip().value_or(kTrayIconName);
-    iconAdded = true;
-    return icon->add(kTrayIconNumber, tooltipShown, notifyMessage);
+    statusState().tooltipShown = buildTrayTooltip().value_or(kTrayIconName);
+    statusState().iconAdded = true;
+    return icon->add(kTrayIconNumber, statusState().tooltipShown, notifyMessage);
 }
 
 void removeTrayIcon() {
-    if (!iconAdded) return;
+    if (!statusState().iconAdded) return;
     platform().trayIcon->remove();
-    iconAdded = false;
+    statusState().iconAdded = false;
 }
 
-bool trayIconAdded() { return iconAdded; }
+bool trayIconAdded() { return statusState().iconAdded; }
 
 intptr_t onTrayNotify(intptr_t lParam) {
     switch (static_cast<uint32_t>(lParam)) {
@@ -136,7 +126,7 @@ intptr_t onTrayNotify(intptr_t lParam) {
         else showFullTrayMenu();
         break;
     case WM_MOUSELEAVE:
-        trayMenuOpen.store(0, kRelaxed);
+        statusState().trayMenuOpen.store(0, kRelaxed);
         platform().debugOutput->write(u"mouse leave\n");
         break;
     default: break;
@@ -149,22 +139,14 @@ void requestTrayTooltipRefresh() {
 }
 
 void onMainsTimerForTooltip() {
-    if (++mainsTicks < kMainsTicksPerTooltip) return;
-    mainsTicks = 0;
+    if (++statusState().mainsTicks < kMainsTicksPerTooltip) return;
+    statusState().mainsTicks = 0;
     requestTrayTooltipRefresh();
 }
 
-std::u16string trayTooltipText() { return tooltipShown; }
+std::u16string trayTooltipText() { return statusState().tooltipShown; }
 
-void markTrayMenuClosed() { trayMenuOpen.store(0, kRelaxed); }
+void markTrayMenuClosed() { statusState().trayMenuOpen.store(0, kRelaxed); }
 
-void resetTrayIcon() {
-    trayMenuOpen.store(0, kRelaxed);
-    iconAdded = false;
-    tooltipShown.clear();
-    leftClicked = false;
-    lastTrayClick = 0;
-    mainsTicks = 0;
-}
 
 }  // namespace nelvo

@@ -23,9 +23,8 @@ inline constexpr char16_t kTrayIconName[] = u"Nelvo";
 // program is loaded.
 uint32_t trayNotifyMessage();
 
-// Set while the full tray menu is open; it also holds the tooltip.
-extern std::atomic<int32_t> trayMenuOpen;
-// Clears it: the start-up takes clicks on the icon from here on.
+// Clears the flag that is set while the full tray menu is open (it also holds
+// the tooltip): the start-up takes clicks on the icon from here on.
 void markTrayMenuClosed();
 
 // Adds the icon with the tooltip of the power status now ("Nelvo" without a
@@ -56,8 +55,5 @@ void onMainsTimerForTooltip();
 
 // The tooltip the icon shows now (window thread).
 std::u16string trayTooltipText();
-
-// Clears the click and menu state and forgets the icon (tests; start-up).
-void resetTrayIcon();
 
 }  // namespace nelvo

@@ -13,6 +13,7 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "status/tray_icon.h"
+#include "status/status_state.h"
 
 namespace nelvo {
 
@@ -35,19 +36,16 @@ constexpr FullItem kFullMenu[] = {
     {kTrayDefaultCommand, u"Default"},
 };
 
-// The menu is read from the control channel's thread too.
-std::mutex recordMutex;
-TrayMenuRecord record;
 
 void remember(const std::vector<MenuItem>& items, bool open) {
-    std::lock_guard lock(recordMutex);
-    record.items = items;
-    record.open = open;
+    std::lock_guard lock(statusState().trayMenuMutex);
+    statusState().trayMenu.items = items;
+    statusState().trayMenu.open = open;
 }
 
 void markClosed() {
-    std::lock_guard lock(recordMutex);
-    record.open = false;
+    std::lock_guard lock(statusState().trayMenuMutex);
+    statusState().trayMenu.open = false;
 }
 
 // The mode whose item carries the check mark: "profile", or with auto-switching
@@ -120,14 +118,14 @@ std::vector<MenuItem> simpleTrayMenu() {
 void showFullTrayMenu() {
     Platform& p = platform();
     if (!p.popupMenu->exists()) return;
-    trayMenuOpen.store(1, kRelaxed);
+    statusState().trayMenuOpen.store(1, kRelaxed);
     const std::vector<MenuItem> items = fullTrayMenu();
     remember(items, true);
     p.window->bringToFront();
     const uint32_t chosen = p.popupMenu->track(items, MenuAlign::Right);
     markClosed();
     post(chosen);
-    trayMenuOpen.store(0, kRelaxed);
+    statusState().trayMenuOpen.store(0, kRelaxed);
 }
 
 void showSimpleTrayMenu() {
@@ -142,13 +140,9 @@ void showSimpleTrayMenu() {
 }
 
 TrayMenuRecord lastTrayMenu() {
-    std::lock_guard lock(recordMutex);
-    return record;
+    std::lock_guard lock(statusState().trayMenuMutex);
+    return statusState().trayMenu;
 }
 
-void resetTrayMenus() {
-    std::lock_guard lock(recordMutex);
-    record = {};
-}
 
 }  // namespace nelvo

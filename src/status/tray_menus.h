@@ -36,7 +36,4 @@ struct TrayMenuRecord {
 };
 TrayMenuRecord lastTrayMenu();
 
-// Forgets the last menu (tests).
-void resetTrayMenus();
-
 }  // namespace nelvo

@@ -7,6 +7,7 @@
 #include "devices/device_switching.h"
 #include "devices/vid_engine_arming.h"
 #include "modes/profiles.h"
+#include "devices/devices_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(StoredDeviceStatesTest, RegValueDecidesTickAndState) {
     EXPECT_EQ(choice(DeviceId::LongBattery), -1);
     EXPECT_EQ(applied(DeviceId::LVDS03), 1);
     EXPECT_EQ(applied(DeviceId::LAN02), 0);
-    EXPECT_EQ(longBatteryEnabled.load(), 0);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 0);
     // Audio before LVDS03; LAN02 is already on.
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x97), ec(kLvdsReg, 0x88)}));
 }
@@ -211,7 +212,7 @@ TEST_F(ShutdownRestoreTest, FullSeriesRestoresWhatWasSwitchedOffWhateverTheBoxes
     restoreDevicesAtShutdown();
 
     EXPECT_EQ(ecWrites(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kLvdsReg, 0x80)}));
-    EXPECT_EQ(longBatteryEnabled.load(), 0);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 0);
     for (DeviceId id : {DeviceId::Audio, DeviceId::LVDS03, DeviceId::LAN02, DeviceId::LongBattery})
         EXPECT_EQ(applied(id), 0) << static_cast<int>(id);
     for (int box : {1036, 1038, 1043, 1044}) EXPECT_FALSE(windowModel().read(&ControlTable::checked, box)) << box;
@@ -240,7 +241,7 @@ TEST_F(ShutdownRestoreTest, SimpleMachinesRestoreEverythingSwitchedOffWhateverFu
         // off, the long-battery cut-off is disarmed.
         EXPECT_EQ(hardware(), (std::vector<std::string>{ec(kAudioReg, 0x80), ec(kVidReg, 0x80),
                                                         ec(kLvdsReg, 0x80), ec(kLanReg, 0x80), "SetLong 2 1"}));
-        EXPECT_EQ(longBatteryEnabled.load(), 0);
+        EXPECT_EQ(devicesState().longBatteryEnabled.load(), 0);
         for (DeviceId id : {DeviceId::Audio, DeviceId::VID, DeviceId::LVDS03, DeviceId::LAN01, DeviceId::LongBattery})
             EXPECT_EQ(applied(id), 0) << static_cast<int>(id);
     }

@@ -8,6 +8,7 @@
 #include "devices/vid_engine_arming.h"
 #include "ui/control_ids.h"
 #include "ui/control_input.h"
+#include "devices/devices_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -98,10 +99,10 @@ TEST_F(DeviceCommandsTest, VidToggleRunsTheEngineAndSwitchesBackOnWhenUnticked) 
 TEST_F(DeviceCommandsTest, ToggleArmingLongBatteryDisarmsTheIdleCutOff) {
     support({DeviceId::LVDS10, DeviceId::LongBattery});
     choose(32803);
-    EXPECT_EQ(defaultCutEnabled.load(), 1);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 1);
     choose(32799);
-    EXPECT_EQ(longBatteryEnabled.load(), 1);
-    EXPECT_EQ(defaultCutEnabled.load(), 0);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 1);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 0);
     // The tray still shows both ticked, as their applied states stay.
     EXPECT_EQ(tick(DeviceId::LVDS10), 1);
 }

@@ -7,6 +7,7 @@
 
 #include "devices/device_fixture.h"
 #include "platform/sim/virtual_clock.h"
+#include "devices/devices_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -186,24 +187,24 @@ TEST_F(DeviceSwitchingTest, ShutdownWaitsShareOneShortBudget) {
 
 TEST_F(DeviceSwitchingTest, ArmingOneTimedCutOffDisarmsTheOther) {
     support({DeviceId::LVDS10, DeviceId::LongBattery});
-    deferDefault = 1;
-    deferLongB = 1;
+    devicesState().deferDefault = 1;
+    devicesState().deferLongB = 1;
     setDeviceState(DeviceId::LVDS10, 1, false);
-    EXPECT_EQ(defaultCutEnabled.load(), 1);
-    EXPECT_EQ(deferDefault.load() + deferLongB.load(), 0);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 1);
+    EXPECT_EQ(devicesState().deferDefault.load() + devicesState().deferLongB.load(), 0);
 
-    deferDefault = 1;
+    devicesState().deferDefault = 1;
     setDeviceState(DeviceId::LongBattery, 1, false);
-    EXPECT_EQ(longBatteryEnabled.load(), 1);
-    EXPECT_EQ(defaultCutEnabled.load(), 0);
-    EXPECT_EQ(deferDefault.load(), 0);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 1);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 0);
+    EXPECT_EQ(devicesState().deferDefault.load(), 0);
     // The other feature's applied state stays: LVDS10 still counts as off.
     EXPECT_EQ(applied(DeviceId::LVDS10), 1);
 
     // So arming LVDS10 again needs a switch on first; reapply re-arms it.
     setDeviceState(DeviceId::LVDS10, 1, true);
-    EXPECT_EQ(defaultCutEnabled.load(), 1);
-    EXPECT_EQ(longBatteryEnabled.load(), 0);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 1);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 0);
     EXPECT_TRUE(hardware().empty());
 }
 
@@ -213,13 +214,13 @@ TEST_F(DeviceSwitchingTest, DisarmingTheIdleCutOffSwitchesACutPanelOn) {
     setPanelCutStepHook([&](int cut) { steps.push_back(cut); });
     setDeviceState(DeviceId::LVDS10, 1, false);
     setDeviceState(DeviceId::LVDS10, 0, false);
-    EXPECT_EQ(defaultCutEnabled.load(), 0);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 0);
     EXPECT_EQ(steps, (std::vector<int>{0}));
 
     // Disarming the long-battery mode leaves the panel to the wake check.
     setDeviceState(DeviceId::LongBattery, 1, false);
     setDeviceState(DeviceId::LongBattery, 0, false);
-    EXPECT_EQ(longBatteryEnabled.load(), 0);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 0);
     EXPECT_EQ(steps.size(), 1u);
 }
 

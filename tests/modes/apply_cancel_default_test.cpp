@@ -32,6 +32,7 @@
 #include "ui/control_handlers.h"
 #include "ui/control_ids.h"
 #include "ui/window_model.h"
+#include "devices/devices_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -225,8 +226,8 @@ TEST_F(ApplyTest, TickedBoxesSwitchOffAndTheAutoSwitchCallsRegWriteProfie) {
     EXPECT_TRUE(vidEngineArmed());
     EXPECT_EQ(deviceFeature(DeviceId::VID).appliedState.load(), 0);
     // LongBattery comes after LVDS10, so it is the one left armed.
-    EXPECT_EQ(defaultCutEnabled.load(), 0);
-    EXPECT_EQ(longBatteryEnabled.load(), 1);
+    EXPECT_EQ(devicesState().defaultCutEnabled.load(), 0);
+    EXPECT_EQ(devicesState().longBatteryEnabled.load(), 1);
 
     EXPECT_EQ(root(u"ACDCswitch"), 1u);
     EXPECT_EQ(acdcSwitchSetting, 1);

@@ -6,6 +6,8 @@
 #include "modes/dynamic_switching.h"
 #include "modes/mode_selection.h"
 #include "modes/modes_fixture.h"
+#include "monitor/monitor_state.h"
+#include "modes/modes_state.h"
 
 namespace nelvo {
 namespace {
@@ -28,7 +30,7 @@ protected:
 
     // One evaluation at `load` percent and `percent` charge.
     void evaluate(int32_t load, uint8_t percent) {
-        cpuLoadAverage = load;
+        monitorState().cpuLoadAverage = load;
         setPower(0, percent);
         evaluateDynamicMode();
     }
@@ -54,7 +56,10 @@ TEST_F(DynamicSwitching, EachLoadBandChoosesBySteps) {
         {19, 100, 1}, {0, 80, 1}, {0, 79, 0}, {19, 255, 1},
     };
     for (const Case& c : cases) {
-        resetDynamicSwitching();
+        for (auto* count : {&modesState().highLoadCount, &modesState().upperLoadCount,
+                            &modesState().middleLoadCount, &modesState().lowLoadCount}) {
+            *count = 0;
+        }
         globalState.lastDynamicSubMode = -1;  // any choice is a change
         evaluate(c.load, c.percent);
         EXPECT_EQ(globalState.lastDynamicSubMode, c.expected) << c.load << "% load, " << int(c.percent) << "%";
@@ -69,7 +74,7 @@ TEST_F(DynamicSwitching, SustainedHighLoadDecidesOnceWhenItsCountReachesTimeCoun
     EXPECT_EQ(globalState.lastDynamicSubMode, 2);
     evaluate(90, 5);  // drained: no new decision
     evaluate(90, 5);
-    EXPECT_EQ(highLoadCount.load(), 5u);
+    EXPECT_EQ(modesState().highLoadCount.load(), 5u);
     EXPECT_EQ(globalState.lastDynamicSubMode, 2);
     EXPECT_THAT(modeCalls(), ElementsAre("DynamicSwitch 4 7 5 7 3600 1800 7200 14400"));
 }
@@ -80,7 +85,7 @@ TEST_F(DynamicSwitching, LowerBandsDecideAgainOnEveryEvaluationOnceCounted) {
     evaluate(30, 95);  // middle band reached: High Performance
     evaluate(30, 10);  // still counted: Power Saving at once
     evaluate(30, 10);  // unchanged choice: nothing applied
-    EXPECT_EQ(middleLoadCount.load(), 5u);
+    EXPECT_EQ(modesState().middleLoadCount.load(), 5u);
     EXPECT_THAT(modeCalls(), ElementsAre("DynamicSwitch 4 7 5 7 3600 1800 7200 14400",
                                          "DynamicSwitch 4 1 1 1 180 60 60 120"));
 }
@@ -89,12 +94,12 @@ TEST_F(DynamicSwitching, ABandChangeStartsEveryOtherCountAgain) {
     evaluate(90, 70);
     evaluate(90, 70);
     evaluate(60, 70);  // upper band: the high count is cleared
-    EXPECT_EQ(highLoadCount.load(), 0u);
-    EXPECT_EQ(upperLoadCount.load(), 1u);
+    EXPECT_EQ(modesState().highLoadCount.load(), 0u);
+    EXPECT_EQ(modesState().upperLoadCount.load(), 1u);
     evaluate(90, 70);
     evaluate(90, 70);
     EXPECT_THAT(modeCalls(), IsEmpty());
-    EXPECT_EQ(highLoadCount.load(), 2u);
+    EXPECT_EQ(modesState().highLoadCount.load(), 2u);
 }
 
 TEST_F(DynamicSwitching, TimeCountZeroDecidesInTheLowerBandsOnlyNeverUnderHighLoad) {
@@ -163,7 +168,7 @@ TEST_F(DynamicSwitching, AnEvaluationAfterTheUserLeftTheModeChangesNothing) {
     EXPECT_THAT(panel().pos, ElementsAreArray(before.pos));
     EXPECT_THAT(panel().labels, ElementsAreArray(before.labels));
     EXPECT_EQ(globalState.lastDynamicSubMode, 1);
-    EXPECT_EQ(lowLoadCount.load(), 0u);
+    EXPECT_EQ(modesState().lowLoadCount.load(), 0u);
 }
 
 }  // namespace

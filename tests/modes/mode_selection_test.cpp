@@ -10,6 +10,7 @@
 #include "modes/slider_lock.h"
 #include "modes/modes_fixture.h"
 #include "ui/control_input.h"
+#include "modes/modes_state.h"
 
 namespace nelvo {
 namespace {
@@ -142,8 +143,8 @@ TEST_F(ModeSelection, HibernateFollowsSleepAndTheLookupKeepsEarlierEntries) {
     selectMode(0);
     EXPECT_EQ(windowModel().read(&ControlTable::sliderPos, kHibernateSlider), 6);
     EXPECT_EQ(windowModel().read(&ControlTable::text, kHibernateLabel), keyText(u"10mins"));
-    EXPECT_EQ(hibernateLookupTable[5].load(), 600);
-    EXPECT_EQ(hibernateLookupTable[0].load(), 0);
+    EXPECT_EQ(modesState().hibernateLookupTable[5].load(), 600);
+    EXPECT_EQ(modesState().hibernateLookupTable[0].load(), 0);
 }
 
 TEST_F(ModeSelection, StartUpShowingSetsThePanelWithoutMarkingOrEvaluating) {
@@ -152,7 +153,7 @@ TEST_F(ModeSelection, StartUpShowingSetsThePanelWithoutMarkingOrEvaluating) {
     showStoredSettings(4);
     EXPECT_THAT(panel().pos, ElementsAre(3, 4, 2, 2, 4, 5));
     EXPECT_THAT(buttonsInUse(), IsEmpty());
-    EXPECT_EQ(highLoadCount + upperLoadCount + middleLoadCount + lowLoadCount, 0u);
+    EXPECT_EQ(modesState().highLoadCount + modesState().upperLoadCount + modesState().middleLoadCount + modesState().lowLoadCount, 0u);
     EXPECT_THAT(modeCalls(), IsEmpty());
 
     // The sliders' seconds for the start-up's RefreshPwrSchemes.

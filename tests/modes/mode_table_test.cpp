@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "modes/mode_table.h"
+#include "modes/modes_state.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -54,9 +56,9 @@ TEST(ModeTable, EntryAtClampsIntoTheTable) {
 }
 
 TEST(ModeTable, HibernateLookupTableStartsAtZero) {
-    hibernateLookupTable[3] = 180;
-    resetHibernateLookupTable();
-    for (const auto& entry : hibernateLookupTable) EXPECT_EQ(entry.load(), 0);
+    modesState().hibernateLookupTable[3] = 180;
+    test::resetProgramState();  // a new program object
+    for (const auto& entry : modesState().hibernateLookupTable) EXPECT_EQ(entry.load(), 0);
 }
 
 }  // namespace

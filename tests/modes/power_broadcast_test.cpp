@@ -13,6 +13,7 @@
 #include "modes/profiles.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/periodic_tick.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -57,21 +58,21 @@ protected:
 
 TEST_F(PowerBroadcast, ResumeStartsTheMonitorWhichReappliesOnceAfterSixFullPasses) {
     for (uintptr_t resume : {kPowerResumeSuspend, kPowerResumeStandby}) {
-        resumeCount = 3;  // left over from an earlier resume
-        resumePending = 0;
+        monitorState().resumeCount = 3;  // left over from an earlier resume
+        monitorState().resumePending = 0;
         onPowerBroadcast(resume);
         EXPECT_TRUE(monitorRuns()) << resume;
-        EXPECT_EQ(resumePending.load(), 1) << resume;
-        EXPECT_EQ(resumeCount.load(), 0) << resume;
+        EXPECT_EQ(monitorState().resumePending.load(), 1) << resume;
+        EXPECT_EQ(monitorState().resumeCount.load(), 0) << resume;
 
         cycles(4 * 8);  // eight full passes
         EXPECT_EQ(hooks.count("restoreStoredMode"), 1) << resume;
         EXPECT_EQ(hooks.count("applyDeviceStatesForResume"), 1) << resume;
-        EXPECT_EQ(resumePending.load(), 0) << resume;
+        EXPECT_EQ(monitorState().resumePending.load(), 0) << resume;
 
         broadcastWhileTheClockRuns(kPowerSuspend);
         EXPECT_FALSE(monitorRuns()) << resume;
-        EXPECT_EQ(stopRequested.load(), 1) << resume;
+        EXPECT_EQ(monitorState().stopRequested.load(), 1) << resume;
         hooks.calls.clear();
     }
 }
@@ -103,9 +104,9 @@ TEST_F(PowerBroadcast, OtherCodesDoNothing) {
     for (uintptr_t event : {0u, 1u, 5u, 6u, 9u, 11u, 18u, 0x8013u}) {
         onPowerBroadcast(event);
         EXPECT_FALSE(monitorRuns()) << event;
-        EXPECT_EQ(resumePending.load(), 0) << event;
+        EXPECT_EQ(monitorState().resumePending.load(), 0) << event;
         EXPECT_EQ(eventQueue()->count(), 0) << event;
-        EXPECT_EQ(stopRequested.load(), 0) << event;
+        EXPECT_EQ(monitorState().stopRequested.load(), 0) << event;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "support/fake_process_list.h"
 #include "support/temp_folder.h"
 #include "support/file_bytes.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -41,7 +42,7 @@ protected:
         std::filesystem::remove_all("MediaList.txt");
         loadPlayerList();
         setPlatform(previous_);
-        dvdPlayerRunning = false;
+        monitorState().dvdPlayerRunning = false;
     }
 
     void writeList(const std::string& bytes) { std::ofstream("MediaList.txt", std::ios::binary) << bytes; }
@@ -194,7 +195,7 @@ TEST_F(DvdDetectionTest, DetectsListedPlayers) {
         load(listFile(c.list));
         processes_.run(c.running);
         EXPECT_EQ(detectDvdPlayer(), c.expected) << c.what;
-        EXPECT_EQ(dvdPlayerRunning.load(), c.expected) << c.what;
+        EXPECT_EQ(monitorState().dvdPlayerRunning.load(), c.expected) << c.what;
     }
 }
 
@@ -217,10 +218,10 @@ TEST_F(DvdDetectionTest, UnreadableProcessListCountsAsAPlayer) {
     load(listFile(u""));  // even with an empty list
     processes_.failing = true;
     EXPECT_TRUE(detectDvdPlayer());
-    EXPECT_TRUE(dvdPlayerRunning);
+    EXPECT_TRUE(monitorState().dvdPlayerRunning);
     processes_.failing = false;
     EXPECT_FALSE(detectDvdPlayer());
-    EXPECT_FALSE(dvdPlayerRunning);
+    EXPECT_FALSE(monitorState().dvdPlayerRunning);
 }
 
 TEST_F(DvdDetectionTest, FlagFollowsThePlayerAndAMissingProcessListFindsNone) {
@@ -229,7 +230,7 @@ TEST_F(DvdDetectionTest, FlagFollowsThePlayerAndAMissingProcessListFindsNone) {
     EXPECT_TRUE(detectDvdPlayer());
     processes_.run({});
     EXPECT_FALSE(detectDvdPlayer());
-    EXPECT_FALSE(dvdPlayerRunning);
+    EXPECT_FALSE(monitorState().dvdPlayerRunning);
 
     processes_.run({u"vlc"});
     fakes_.processList = null_port::processList();

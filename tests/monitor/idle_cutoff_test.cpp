@@ -20,6 +20,8 @@
 #include "platform/ports/process_list.h"
 #include "support/fake_platform.h"
 #include "support/fake_process_list.h"
+#include "monitor/monitor_state.h"
+#include "devices/devices_state.h"
 
 namespace nelvo {
 namespace {
@@ -43,6 +45,22 @@ private:
 // A battery-powered series-12 machine whose driver gives the input counters,
 // with the idle cut-off armed (KBsec1 600, KBsec2 60) and the tick's passes
 // driven one second apart from the test.
+// Both timed cut-offs disarmed, nothing put off, no cut-off step installed.
+void disarmPanelCuts() {
+    for (auto* flag : {&devicesState().defaultCutEnabled, &devicesState().longBatteryEnabled,
+                       &devicesState().deferDefault, &devicesState().deferLongB}) {
+        *flag = 0;
+    }
+    setPanelCutStepHook(nullptr);
+}
+
+// The idle cut-off's own values back to their start: no idle wait, no input seen.
+void forgetIdleInput() {
+    monitorState().idleStart = 0;
+    monitorState().lastInput = InputCounters{};
+    clearIdleState();
+}
+
 class IdleCutoffTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,11 +75,11 @@ protected:
         globalState.KBPort = kKBPortRegister;
         globalState.SeriesNumber = 12;
         fakes_.powerStatus.status.acLineStatus = 0;
-        resetPanelCutArming();
-        resetIdleCutoff();
-        idleCheckCounter = 0;
-        cpuLoadAverage = 0;
-        dvdPlayerRunning = false;
+        disarmPanelCuts();
+        forgetIdleInput();
+        monitorState().idleCheckCounter = 0;
+        monitorState().cpuLoadAverage = 0;
+        monitorState().dvdPlayerRunning = false;
         // As start-up leaves it.
         rememberInputCounters();
         startIdleTiming();
@@ -69,18 +87,18 @@ protected:
     void TearDown() override {
         std::filesystem::remove("MediaList.txt");
         loadPlayerList();
-        dvdPlayerRunning = false;
-        resetPanelCutArming();
-        resetIdleCutoff();
-        idleCheckCounter = 0;
-        cpuLoadAverage = 0;
+        monitorState().dvdPlayerRunning = false;
+        disarmPanelCuts();
+        forgetIdleInput();
+        monitorState().idleCheckCounter = 0;
+        monitorState().cpuLoadAverage = 0;
         DriverDevice = kInvalidDriverHandle;
         ReleaseVeskIO();
     }
 
     // One full pass as the tick makes it, then one second passes.
     void pass() {
-        idleCheckCounter = (idleCheckCounter + 1) % 30;
+        monitorState().idleCheckCounter = (monitorState().idleCheckCounter + 1) % 30;
         idleStep();
         fakes_.clock.advance(1000);
     }
@@ -88,7 +106,7 @@ protected:
     int passesUntilCut(int limit) {
         for (int n = 1; n <= limit; ++n) {
             pass();
-            if (panelCut.load()) return n;
+            if (monitorState().panelCut.load()) return n;
         }
         return -1;
     }
@@ -122,11 +140,11 @@ protected:
 // The wait starts at the 30-pass check that saw the input, so the panel goes
 // off between 600 and 630 seconds after it, wherever in the cycle it falls.
 TEST_F(IdleCutoffTest, PanelGoesOffBetween600And630SecondsAfterTheLastInput) {
-    defaultCutEnabled = 1;
+    devicesState().defaultCutEnabled = 1;
     for (int offset : {0, 1, 14, 28, 29}) {
         SCOPED_TRACE(offset);
-        resetIdleCutoff();
-        idleCheckCounter = 0;
+        forgetIdleInput();
+        monitorState().idleCheckCounter = 0;
         rememberInputCounters();
         passes(offset);
         typeKey();
@@ -139,7 +157,7 @@ TEST_F(IdleCutoffTest, PanelGoesOffBetween600And630SecondsAfterTheLastInput) {
 }
 
 TEST_F(IdleCutoffTest, CutLogsTheWaitAndSwitchesThePanelOffOnce) {
-    defaultCutEnabled = 1;
+    devicesState().defaultCutEnabled = 1;
     typeKey();
     ASSERT_GT(passesUntilCut(700), 0);
     EXPECT_EQ(logCount("Renew LastGetTickCount"), 1);
@@ -148,8 +166,8 @@ TEST_F(IdleCutoffTest, CutLogsTheWaitAndSwitchesThePanelOffOnce) {
     EXPECT_EQ(logCount("wmiobj cut LVDS"), 1);
     EXPECT_EQ(count(kPanelOff), 1);
     EXPECT_EQ(count("MonitorPower 2"), 0);  // series 12 does not broadcast
-    EXPECT_EQ(idleArmed.load(), 0);
-    EXPECT_EQ(deferDefault.load(), 0);
+    EXPECT_EQ(monitorState().idleArmed.load(), 0);
+    EXPECT_EQ(devicesState().deferDefault.load(), 0);
 
     // While off: the counters are logged on every pass, and nothing is cut again.
     passes(45);
@@ -159,16 +177,16 @@ TEST_F(IdleCutoffTest, CutLogsTheWaitAndSwitchesThePanelOffOnce) {
 }
 
 TEST_F(IdleCutoffTest, AnyInputSwitchesTheCutPanelOnAtTheNextPass) {
-    defaultCutEnabled = 1;
+    devicesState().defaultCutEnabled = 1;
     for (bool key : {true, false}) {
         ASSERT_GT(passesUntilCut(1300), 0);
         passes(3);
         key ? typeKey() : moveTouchpad();
         pass();
-        EXPECT_EQ(panelCut.load(), 0);
+        EXPECT_EQ(monitorState().panelCut.load(), 0);
         EXPECT_EQ(count(kPanelOn), logCount("move and wmiobj resume LVDS"));
-        EXPECT_EQ(idleArmed.load(), 0);
-        EXPECT_EQ(lastInput.load(), (InputCounters{fakes_.vesk.counters[0], fakes_.vesk.counters[1]}));
+        EXPECT_EQ(monitorState().idleArmed.load(), 0);
+        EXPECT_EQ(monitorState().lastInput.load(), (InputCounters{fakes_.vesk.counters[0], fakes_.vesk.counters[1]}));
     }
     EXPECT_EQ(logCount("move and wmiobj resume LVDS"), 2);
 }
@@ -176,16 +194,16 @@ TEST_F(IdleCutoffTest, AnyInputSwitchesTheCutPanelOnAtTheNextPass) {
 // A check while the panel is off may arm the wait again; input then is seen by
 // the wait (which stores the counters) and must still wake the panel.
 TEST_F(IdleCutoffTest, InputSeenByARearmedWaitStillSwitchesThePanelOn) {
-    for (auto* feature : {&defaultCutEnabled, &longBatteryEnabled}) {
-        resetPanelCutArming();
+    for (auto* feature : {&devicesState().defaultCutEnabled, &devicesState().longBatteryEnabled}) {
+        disarmPanelCuts();
         *feature = 1;
         ASSERT_GT(passesUntilCut(1300), 0);
         passes(35);
-        ASSERT_EQ(idleArmed.load(), 1);
+        ASSERT_EQ(monitorState().idleArmed.load(), 1);
         typeKey();
         pass();
-        EXPECT_EQ(panelCut.load(), 0);
-        EXPECT_EQ(idleArmed.load(), 0);
+        EXPECT_EQ(monitorState().panelCut.load(), 0);
+        EXPECT_EQ(monitorState().idleArmed.load(), 0);
     }
     EXPECT_EQ(logCount("move and wmiobj resume LVDS"), 2);
 }
@@ -194,48 +212,48 @@ TEST_F(IdleCutoffTest, InputSeenByARearmedWaitStillSwitchesThePanelOn) {
 // check, which keeps the new counters ("Renew LastGetTickCount"); the wake
 // check of the same pass must still switch the panel on.
 TEST_F(IdleCutoffTest, InputFirstReadByTheInputCheckStillSwitchesTheCutPanelOn) {
-    for (auto* feature : {&defaultCutEnabled, &longBatteryEnabled}) {
-        resetPanelCutArming();
+    for (auto* feature : {&devicesState().defaultCutEnabled, &devicesState().longBatteryEnabled}) {
+        disarmPanelCuts();
         *feature = 1;
         ASSERT_GT(passesUntilCut(1300), 0);
-        while (idleCheckCounter != 29) pass();
+        while (monitorState().idleCheckCounter != 29) pass();
         int renewed = logCount("Renew LastGetTickCount");
         typeKey();
         pass();
         EXPECT_EQ(logCount("Renew LastGetTickCount"), renewed + 1);
-        EXPECT_EQ(panelCut.load(), 0);
+        EXPECT_EQ(monitorState().panelCut.load(), 0);
         EXPECT_EQ(count(kPanelOn), logCount("move and wmiobj resume LVDS"));
     }
     EXPECT_EQ(logCount("move and wmiobj resume LVDS"), 2);
 }
 
 TEST_F(IdleCutoffTest, HighLoadPutsTheIdleCutOffButNotTheLongBatteryCut) {
-    cpuLoadAverage = 20;
-    defaultCutEnabled = 1;
+    monitorState().cpuLoadAverage = 20;
+    devicesState().defaultCutEnabled = 1;
     EXPECT_EQ(passesUntilCut(629), -1);
-    EXPECT_EQ(deferDefault.load(), 1);
-    EXPECT_EQ(idleArmed.load(), 1);
+    EXPECT_EQ(devicesState().deferDefault.load(), 1);
+    EXPECT_EQ(monitorState().idleArmed.load(), 1);
     EXPECT_EQ(logCount("0409 default cut off2 10, TickCount= 600"), 1);
     // Retried every KBsec2 seconds while the load stays high.
     passes(120);
     EXPECT_EQ(logCount("0409 default cut off2 1, TickCount= 60"), 2);
     EXPECT_EQ(count(kPanelOff), 0);
-    cpuLoadAverage = 19;
+    monitorState().cpuLoadAverage = 19;
     int n = passesUntilCut(61);
     EXPECT_GT(n, 0);
     EXPECT_EQ(logCount("0409 default cut off2 1, TickCount= 60"), 3);
-    EXPECT_EQ(deferDefault.load(), 0);
+    EXPECT_EQ(devicesState().deferDefault.load(), 0);
 
     // Long-battery mode ignores the load.
     typeKey();
     pass();
-    defaultCutEnabled = 0;
-    longBatteryEnabled = 1;
-    cpuLoadAverage = 90;
+    devicesState().defaultCutEnabled = 0;
+    devicesState().longBatteryEnabled = 1;
+    monitorState().cpuLoadAverage = 90;
     EXPECT_GT(passesUntilCut(700), 0);
     EXPECT_EQ(logCount("0409 LongB cut off 10, TickCount= 600"), 1);
     EXPECT_EQ(logCount("Long Battery, wmiobj cut LVDS"), 1);
-    EXPECT_EQ(deferLongB.load(), 0);
+    EXPECT_EQ(devicesState().deferLongB.load(), 0);
 }
 
 TEST_F(IdleCutoffTest, KBPortHoldBitPutsEveryAttemptOffInBothModes) {
@@ -244,12 +262,12 @@ TEST_F(IdleCutoffTest, KBPortHoldBitPutsEveryAttemptOffInBothModes) {
         std::atomic<int32_t>* deferred;
         std::string first, retry;
     };
-    for (const Mode& mode : {Mode{&defaultCutEnabled, &deferDefault, "0409 default cut off2 10, TickCount= 600",
+    for (const Mode& mode : {Mode{&devicesState().defaultCutEnabled, &devicesState().deferDefault, "0409 default cut off2 10, TickCount= 600",
                                   "0409 default cut off2 1, TickCount= 60"},
-                             Mode{&longBatteryEnabled, &deferLongB, "0409 LongB cut off 10, TickCount= 600",
+                             Mode{&devicesState().longBatteryEnabled, &devicesState().deferLongB, "0409 LongB cut off 10, TickCount= 600",
                                   "0409 LongB cut off 1, TickCount= 60"}}) {
         SCOPED_TRACE(mode.first);
-        resetPanelCutArming();
+        disarmPanelCuts();
         *mode.enabled = 1;
         fakes_.vesk.registers[kKBPortRegister] = 0x10 | 0x01;
         typeKey();
@@ -268,15 +286,15 @@ TEST_F(IdleCutoffTest, KBPortHoldBitPutsEveryAttemptOffInBothModes) {
 }
 
 TEST_F(IdleCutoffTest, ARunningDvdPlayerKeepsThePanelOnInBothModes) {
-    for (auto* feature : {&defaultCutEnabled, &longBatteryEnabled}) {
-        resetPanelCutArming();
+    for (auto* feature : {&devicesState().defaultCutEnabled, &devicesState().longBatteryEnabled}) {
+        disarmPanelCuts();
         *feature = 1;
         // Started during an armed wait: the wait starts again and never arms.
         passes(300);
-        ASSERT_EQ(idleArmed.load(), 1);
+        ASSERT_EQ(monitorState().idleArmed.load(), 1);
         runPlayer();
         EXPECT_EQ(passesUntilCut(2000), -1);
-        EXPECT_EQ(idleArmed.load(), 0);
+        EXPECT_EQ(monitorState().idleArmed.load(), 0);
         // Once it ends, the wait runs from the last check that still saw it,
         // so the panel goes off within 570 to 600 seconds of the stop.
         stopPlayer();
@@ -295,26 +313,26 @@ TEST_F(IdleCutoffTest, WithNeitherFeatureArmedTheCheckOnlyLogsButInputStillWakes
     EXPECT_EQ(logCount("check KBTPtime_flag"), 2000 / 30);
     EXPECT_EQ(logCount("KB_TP not change"), 0);
     EXPECT_EQ(logCount("Renew LastGetTickCount"), 0);
-    EXPECT_EQ(idleArmed.load(), 0);
+    EXPECT_EQ(monitorState().idleArmed.load(), 0);
 
-    panelCut = 1;  // left off when the feature was disarmed
+    monitorState().panelCut = 1;  // left off when the feature was disarmed
     pass();
-    EXPECT_EQ(panelCut.load(), 1);
+    EXPECT_EQ(monitorState().panelCut.load(), 1);
     moveTouchpad();
     pass();
-    EXPECT_EQ(panelCut.load(), 0);
+    EXPECT_EQ(monitorState().panelCut.load(), 0);
     EXPECT_EQ(count(kPanelOn), 1);
 }
 
 TEST_F(IdleCutoffTest, OnMainsPowerAnAttemptIsPutOff) {
     fakes_.powerStatus.status.acLineStatus = 1;
-    for (auto* feature : {&defaultCutEnabled, &longBatteryEnabled}) {
-        resetPanelCutArming();
+    for (auto* feature : {&devicesState().defaultCutEnabled, &devicesState().longBatteryEnabled}) {
+        disarmPanelCuts();
         *feature = 1;
         passes(700);
     }
     EXPECT_EQ(count(kPanelOff), 0);
-    EXPECT_EQ(deferLongB.load(), 1);
+    EXPECT_EQ(devicesState().deferLongB.load(), 1);
     EXPECT_EQ(logCount("0409 default cut off2 10, TickCount= 600"), 1);
 }
 
@@ -322,29 +340,29 @@ TEST_F(IdleCutoffTest, OnMainsPowerAnAttemptIsPutOff) {
 // device arming: the panel comes on, unless new input already ended the wait.
 TEST_F(IdleCutoffTest, DisarmingRunsTheResumeStep) {
     installPanelCutStep();
-    panelCut = 1;
+    monitorState().panelCut = 1;
     callPanelCutStep(0);
-    EXPECT_EQ(panelCut.load(), 0);
+    EXPECT_EQ(monitorState().panelCut.load(), 0);
     EXPECT_EQ(count(kPanelOn), 1);
     EXPECT_EQ(logCount("wmiobj resume LVDS"), 1);
 
-    idleArmed = 1;
-    deferDefault = 1;
+    monitorState().idleArmed = 1;
+    devicesState().deferDefault = 1;
     typeKey();
     callPanelCutStep(0);
     EXPECT_EQ(count(kPanelOn), 1);
-    EXPECT_EQ(idleArmed.load(), 0);
-    EXPECT_EQ(deferDefault.load(), 0);
-    EXPECT_EQ(lastInput.load().first, fakes_.vesk.counters[0]);
+    EXPECT_EQ(monitorState().idleArmed.load(), 0);
+    EXPECT_EQ(devicesState().deferDefault.load(), 0);
+    EXPECT_EQ(monitorState().lastInput.load().first, fakes_.vesk.counters[0]);
 
     // Disarmed while the panel is off, with input the wake check has not
     // seen yet: the input is kept and the panel comes on all the same.
-    panelCut = 1;
+    monitorState().panelCut = 1;
     typeKey();
     callPanelCutStep(0);
-    EXPECT_EQ(panelCut.load(), 0);
+    EXPECT_EQ(monitorState().panelCut.load(), 0);
     EXPECT_EQ(count(kPanelOn), 2);
-    EXPECT_EQ(lastInput.load().first, fakes_.vesk.counters[0]);
+    EXPECT_EQ(monitorState().lastInput.load().first, fakes_.vesk.counters[0]);
     pass();
     EXPECT_EQ(count(kPanelOn), 2);
 }
@@ -354,16 +372,16 @@ TEST_F(IdleCutoffTest, MainsHandOverSwitchesOnlyACutPanelOn) {
     EXPECT_EQ(count(kPanelOn), 0);
     EXPECT_EQ(logCount("AC mode and wmiobj resume LVDS"), 0);
 
-    panelCut = 1;
-    idleArmed = 1;
-    deferDefault = 1;
-    deferLongB = 1;
+    monitorState().panelCut = 1;
+    monitorState().idleArmed = 1;
+    devicesState().deferDefault = 1;
+    devicesState().deferLongB = 1;
     typeKey();
     panelOnForMains();
     EXPECT_EQ(count(kPanelOn), 1);
     EXPECT_EQ(logCount("AC mode and wmiobj resume LVDS"), 1);
-    EXPECT_EQ(lastInput.load(), (InputCounters{fakes_.vesk.counters[0], fakes_.vesk.counters[1]}));
-    for (auto* flag : {&panelCut, &idleArmed, &deferDefault, &deferLongB}) EXPECT_EQ(flag->load(), 0);
+    EXPECT_EQ(monitorState().lastInput.load(), (InputCounters{fakes_.vesk.counters[0], fakes_.vesk.counters[1]}));
+    for (auto* flag : {&monitorState().panelCut, &monitorState().idleArmed, &devicesState().deferDefault, &devicesState().deferLongB}) EXPECT_EQ(flag->load(), 0);
 }
 
 // Only series 1 below Windows 6.2 tells the monitors to follow the panel.

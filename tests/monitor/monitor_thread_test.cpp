@@ -7,6 +7,7 @@
 
 #include "monitor/monitor_thread.h"
 #include "monitor_fixture.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -44,7 +45,7 @@ protected:
             stopMonitor();
             done = true;
         });
-        EXPECT_TRUE(test::eventually([] { return stopRequested.load() == 1; }));
+        EXPECT_TRUE(test::eventually([] { return monitorState().stopRequested.load() == 1; }));
         while (!done) {
             clock.advance(50);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -152,7 +153,7 @@ TEST_F(MonitorThread, StartsOnceAndAStopFromAnotherThreadWaitsForTheEnd) {
         stopMonitor();
         done = true;
     });
-    ASSERT_TRUE(test::eventually([] { return stopRequested.load() == 1; }));
+    ASSERT_TRUE(test::eventually([] { return monitorState().stopRequested.load() == 1; }));
     clock.advance(250);  // the monitor wakes, sees the request and leaves without a tick
     ASSERT_TRUE(clock.waitForSleepers(1));  // the stopper's 100 ms after the thread's end
     EXPECT_EQ(globalState.monitorFinished.load(), 1);
@@ -183,9 +184,9 @@ TEST_F(MonitorThread, HandsOverToTheTimerOnMainsAndBackOnBattery) {
     periodicTick(1);
     EXPECT_EQ(window.calls.lines(), (std::vector<std::string>{"SetTimer 1 1000", "KillTimer 1"}));
     EXPECT_FALSE(mainsTimerModeOn());
-    EXPECT_EQ(idleStart.load(), clock.tickCount());
+    EXPECT_EQ(monitorState().idleStart.load(), clock.tickCount());
     EXPECT_EQ(globalState.monitorFinished.load(), 0);
-    EXPECT_EQ(stopRequested.load(), 0);
+    EXPECT_EQ(monitorState().stopRequested.load(), 0);
     EXPECT_EQ(logCount("monitor start"), 1);
     step(250);
     EXPECT_EQ(cycles(), 5);

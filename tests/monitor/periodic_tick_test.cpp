@@ -5,6 +5,7 @@
 
 #include "monitor/periodic_tick.h"
 #include "monitor_fixture.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -25,12 +26,12 @@ TEST_F(PeriodicTick, EveryFourthCallIsAFullPassAndAnyIdButOneIsACycle) {
     std::vector<int> phases;
     for (int i = 0; i < 8; ++i) {
         periodicTick(i % 2 == 0 ? 0 : 2);  // a timer id other than 1 is a monitor cycle
-        phases.push_back(tickPhase.load());
+        phases.push_back(monitorState().tickPhase.load());
     }
     EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 0, 1, 2, 3, 0}));
     EXPECT_EQ(hooks.count("idleStep"), 2);
-    EXPECT_EQ(idleCheckCounter.load(), 2);
-    EXPECT_EQ(keepAwakeCounter.load(), 2);
+    EXPECT_EQ(monitorState().idleCheckCounter.load(), 2);
+    EXPECT_EQ(monitorState().keepAwakeCounter.load(), 2);
 }
 
 TEST_F(PeriodicTick, RepaintsOnTheOtherPhasesOnlyWhileChargingWithTheWindowShown) {
@@ -60,9 +61,9 @@ TEST_F(PeriodicTick, FullPassRunsItsStepsInOrder) {
     EXPECT_EQ(hooks.calls.lines(),
               (std::vector<std::string>{"idleStep", "setSliderLock 0", "evaluateDynamicMode",
                                         "countDownBrightnessHoldOff", "refreshStatus"}));
-    EXPECT_EQ(vidLowCount.load(), 1) << "the VID engine ran for Dynamic Switching";
-    EXPECT_EQ(idleCheckCounter.load(), 1);
-    EXPECT_EQ(statusCounter.load(), 0) << "not advanced while the window is shown";
+    EXPECT_EQ(monitorState().vidLowCount.load(), 1) << "the VID engine ran for Dynamic Switching";
+    EXPECT_EQ(monitorState().idleCheckCounter.load(), 1);
+    EXPECT_EQ(monitorState().statusCounter.load(), 0) << "not advanced while the window is shown";
 }
 
 TEST_F(PeriodicTick, SlidersAndDynamicSwitchingFollowTheModeAndTheWindow) {
@@ -116,22 +117,22 @@ TEST_F(PeriodicTick, OnMainsTimerModeTheFullPassNeitherSamplesNorWatchesIdleness
     times.at(2, 5);  // a sample now would read 75
     fullPasses(1);
     EXPECT_EQ(hooks.count("idleStep"), 0);
-    EXPECT_EQ(idleCheckCounter.load(), 0);
-    EXPECT_EQ(cpuLoadAverage.load(), 0);
+    EXPECT_EQ(monitorState().idleCheckCounter.load(), 0);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 0);
 
     setMainsTimerMode(false);
     fullPasses(1);
     times.at(3, 6);
     fullPasses(1);
-    EXPECT_EQ(cpuLoadAverage.load(), 37) << "samples 0 then 75";
-    EXPECT_EQ(idleCheckCounter.load(), 2);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 37) << "samples 0 then 75";
+    EXPECT_EQ(monitorState().idleCheckCounter.load(), 2);
 }
 
 TEST_F(PeriodicTick, ResumeReappliesOnTheSixthFullPass) {
-    resumePending = 1;
-    resumeCount = 0;
+    monitorState().resumePending = 1;
+    monitorState().resumeCount = 0;
     fullPasses(5);
-    EXPECT_EQ(resumeCount.load(), 5);
+    EXPECT_EQ(monitorState().resumeCount.load(), 5);
     EXPECT_EQ(hooks.count("applyDeviceStatesForResume"), 0);
     hooks.calls.clear();
     fullPasses(1);
@@ -140,8 +141,8 @@ TEST_F(PeriodicTick, ResumeReappliesOnTheSixthFullPass) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
               (std::vector<std::string>{"clearPanelCut", "applyDeviceStatesForResume",
                                         "restoreStoredMode"}));
-    EXPECT_EQ(resumePending.load(), 0);
-    EXPECT_EQ(resumeCount.load(), 0);
+    EXPECT_EQ(monitorState().resumePending.load(), 0);
+    EXPECT_EQ(monitorState().resumeCount.load(), 0);
     fullPasses(10);
     EXPECT_EQ(hooks.count("applyDeviceStatesForResume"), 1);
 }
@@ -160,10 +161,10 @@ TEST_F(PeriodicTick, VidEngineIsPacedByModeAndEngineState) {
         hooks.vidSupported = c.supported;
         hooks.mode = c.mode;
         armVidEngine(c.engineOn != 0);
-        vidSecondCounter = 0;
-        vidCheckCounter = 0;
+        monitorState().vidSecondCounter = 0;
+        monitorState().vidCheckCounter = 0;
         fullPasses(20);
-        EXPECT_EQ(vidSecondCounter.load(), c.callsIn20Passes)
+        EXPECT_EQ(monitorState().vidSecondCounter.load(), c.callsIn20Passes)
             << "supported " << c.supported << " mode " << c.mode << " engine " << c.engineOn;
     }
 }
@@ -172,11 +173,11 @@ TEST_F(PeriodicTick, KeepAwakeEveryTwentiethPassInDvdModeAndEverySixthHighLoadCh
     globalState.SetThreadCPU = 0;  // every check finds the load high enough
     hooks.mode = 3;
     fullPasses(20 * 5);
-    EXPECT_EQ(keepAwakeCount.load(), 5);
+    EXPECT_EQ(monitorState().keepAwakeCount.load(), 5);
     EXPECT_TRUE(display.calls().lines().empty());
     fullPasses(20);
     EXPECT_EQ(display.calls().lines(), std::vector<std::string>{"SetThreadExecutionState 2"});
-    EXPECT_EQ(keepAwakeCount.load(), 0);
+    EXPECT_EQ(monitorState().keepAwakeCount.load(), 0);
 
     hooks.mode = 2;
     fullPasses(20 * 12);
@@ -189,7 +190,7 @@ TEST(KeepDisplayAwake, CountsOnlyHighLoadChecksAndComparesUnsigned) {
     p.displayPower = &display;
     setPlatform(&p);
     resetGlobalState();
-    keepAwakeCount = 0;
+    monitorState().keepAwakeCount = 0;
     globalState.SetThreadCPU = 30;
     struct Step {
         int32_t average;
@@ -202,15 +203,15 @@ TEST(KeepDisplayAwake, CountsOnlyHighLoadChecksAndComparesUnsigned) {
         {29, 0, 1},
     };
     for (const Step& s : steps) {
-        cpuLoadAverage = s.average;
+        monitorState().cpuLoadAverage = s.average;
         keepDisplayAwake();
-        EXPECT_EQ(keepAwakeCount.load(), s.countAfter) << s.average;
+        EXPECT_EQ(monitorState().keepAwakeCount.load(), s.countAfter) << s.average;
         EXPECT_EQ(display.calls().lines().size(), s.requests) << s.average;
     }
     setPlatform(nullptr);
     resetGlobalState();
-    cpuLoadAverage = 0;
-    keepAwakeCount = 0;
+    monitorState().cpuLoadAverage = 0;
+    monitorState().keepAwakeCount = 0;
 }
 
 TEST_F(PeriodicTick, MainsFoundHandsOverToTheWindowTimerAndSwitchesACutPanelOn) {
@@ -218,7 +219,7 @@ TEST_F(PeriodicTick, MainsFoundHandsOverToTheWindowTimerAndSwitchesACutPanelOn) 
     hooks.panelCut = true;
     uint32_t sleptBefore = clock.slept();
     fullPasses(10);
-    EXPECT_EQ(stopRequested.load(), 1);
+    EXPECT_EQ(monitorState().stopRequested.load(), 1);
     EXPECT_EQ(clock.slept() - sleptBefore, kMonitorStopSettleMs);
     std::vector<std::string> lines = hooks.calls.lines();
     auto at = std::find(lines.begin(), lines.end(), "refreshStatus");
@@ -243,7 +244,7 @@ TEST_F(PeriodicTick, BatteryStatusKeepsTheThreadWithoutTouchingTheTimer) {
     hooks.mainsOnRefresh = 0;
     fullPasses(30);
     EXPECT_EQ(hooks.count("refreshStatus"), 3);
-    EXPECT_EQ(stopRequested.load(), 0);
+    EXPECT_EQ(monitorState().stopRequested.load(), 0);
     EXPECT_TRUE(window.calls.lines().empty());
 }
 
@@ -261,7 +262,7 @@ TEST_F(PeriodicTick, TimerBranchLeavesTheTimerOnMainsUnknownOrUnreadableStatus) 
     }
     EXPECT_EQ(power.reads(), 3);
     // Nothing else runs on mains power: no phase, no sample, no hook.
-    EXPECT_EQ(tickPhase.load(), 0);
+    EXPECT_EQ(monitorState().tickPhase.load(), 0);
     EXPECT_TRUE(hooks.calls.lines().empty());
     EXPECT_EQ(globalState.monitorFinished.load(), 1);
     EXPECT_EQ(logCount("monitor start"), 0);
@@ -272,7 +273,7 @@ TEST_F(PeriodicTick, NothingRunsOnceShuttingDown) {
     power.set(0);
     ticks(8);
     periodicTick(1);
-    EXPECT_EQ(tickPhase.load(), 0);
+    EXPECT_EQ(monitorState().tickPhase.load(), 0);
     EXPECT_TRUE(hooks.calls.lines().empty());
     EXPECT_EQ(power.reads(), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor_fixture.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -24,11 +25,11 @@ protected:
 TEST_F(ProcessorLoad, FirstSampleIsZeroAndOneBusyProcessorOfFourIsTwentyFive) {
     EXPECT_EQ(sampleAt(100, 300), 0);
     addLoadSample(0);
-    EXPECT_EQ(cpuLoadAverage.load(), 0);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 0);
     // One second later: three processors idle the whole second, one busy.
     EXPECT_EQ(sampleAt(101, 303), 25);
     addLoadSample(25);
-    EXPECT_EQ(cpuLoadAverage.load(), 12) << "half the second sample";
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 12) << "half the second sample";
     EXPECT_EQ(globalState.processorCount, 4);
 }
 
@@ -50,21 +51,21 @@ TEST_F(ProcessorLoad, RoundsHalfUpAndIsNotClamped) {
 
 TEST_F(ProcessorLoad, AverageOfTheLastEightSamples) {
     for (int s = 10; s <= 80; s += 10) addLoadSample(s);
-    EXPECT_EQ(cpuLoadAverage.load(), 45);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 45);
     addLoadSample(90);  // replaces the 10
-    EXPECT_EQ(cpuLoadAverage.load(), 55);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 55);
 
     // Before the ring fills: the mean of the samples so far, truncated toward 0.
     resetLoadHistory();
     for (auto [sample, average] : std::vector<std::pair<int, int>>{{5, 5}, {6, 5}, {-20, -3}}) {
         addLoadSample(sample);
-        EXPECT_EQ(cpuLoadAverage.load(), average) << sample;
+        EXPECT_EQ(monitorState().cpuLoadAverage.load(), average) << sample;
     }
 
     // Once filled: a shift, so a negative sum rounds toward minus infinity.
     resetLoadHistory();
     for (int s : {0, 0, 0, 0, 0, 0, 0, -1}) addLoadSample(s);
-    EXPECT_EQ(cpuLoadAverage.load(), -1);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), -1);
 }
 
 TEST_F(ProcessorLoad, AFailedQueryCountsZeroAndTheNextSampleSpansBothIntervals) {
@@ -80,7 +81,7 @@ TEST_F(ProcessorLoad, AFailedQueryCountsZeroAndTheNextSampleSpansBothIntervals) 
         EXPECT_EQ(sampleAt(13, 14), 75) << failing;
     }
     for (int s : {0, 50, 0, 75}) addLoadSample(s);
-    EXPECT_EQ(cpuLoadAverage.load(), 31);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 31);
 }
 
 TEST_F(ProcessorLoad, OnlyALengthMismatchOfTheIdleQueryIsLogged) {
@@ -121,10 +122,10 @@ TEST_F(ProcessorLoad, ResetForgetsThePreviousSampleAndTheAverage) {
     sampleAt(10, 10);
     addLoadSample(60);
     resetLoadHistory();
-    EXPECT_EQ(cpuLoadAverage.load(), 0);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 0);
     EXPECT_EQ(sampleAt(11, 10), 0);
     addLoadSample(8);
-    EXPECT_EQ(cpuLoadAverage.load(), 8);
+    EXPECT_EQ(monitorState().cpuLoadAverage.load(), 8);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "monitor_fixture.h"
 #include "support/fake_platform.h"
 #include "support/memory_registry.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -45,7 +46,7 @@ protected:
     std::vector<std::string> run(bool forDynamic, std::vector<int32_t> loads) {
         hooks.calls.clear();
         for (int32_t load : loads) {
-            cpuLoadAverage = load;
+            monitorState().cpuLoadAverage = load;
             checkVidEngine(forDynamic);
         }
         return hooks.calls.lines();
@@ -60,24 +61,24 @@ protected:
 TEST_F(VidEngine, DynamicSwitchingSwitchesOffAfterThreeLowChecksAndStartsCountingAgain) {
     EXPECT_EQ(run(true, {10, 40, 0}), std::vector<std::string>{"setVidState 1"});
     EXPECT_TRUE(vidBit());
-    EXPECT_EQ(vidLowCount.load(), 0);
+    EXPECT_EQ(monitorState().vidLowCount.load(), 0);
     // Already off: three more low checks read the port and switch nothing.
     EXPECT_TRUE(run(true, {10, 10, 10}).empty());
-    EXPECT_EQ(vidLowCount.load(), 3);
+    EXPECT_EQ(monitorState().vidLowCount.load(), 3);
     EXPECT_EQ(debug.texts().size(), 6u);
     EXPECT_EQ(debug.texts().front(), u"a = dynamicMode \n");
 }
 
 TEST_F(VidEngine, HighLoadClearsTheCountAndSwitchesOnWhenOff) {
     EXPECT_TRUE(run(true, {10, 10, 41, 10, 10}).empty()) << "the high check restarts the count";
-    EXPECT_EQ(vidLowCount.load(), 2);
+    EXPECT_EQ(monitorState().vidLowCount.load(), 2);
     EXPECT_EQ(run(true, {10}), std::vector<std::string>{"setVidState 1"});
     EXPECT_EQ(run(true, {41}), std::vector<std::string>{"setVidState 0"});
     EXPECT_FALSE(vidBit());
     EXPECT_TRUE(run(true, {90}).empty()) << "already on";
     // The comparison is unsigned: a negative average counts as high.
     EXPECT_TRUE(run(true, {10, 10, -1}).empty());
-    EXPECT_EQ(vidLowCount.load(), 0);
+    EXPECT_EQ(monitorState().vidLowCount.load(), 0);
 }
 
 TEST_F(VidEngine, DynVIDsecSkipsCallsBetweenChecks) {
@@ -88,16 +89,17 @@ TEST_F(VidEngine, DynVIDsecSkipsCallsBetweenChecks) {
     };
     for (Case c : {Case{0, 9}, Case{2, 3}, Case{4, 1}}) {
         globalState.DynVIDsec = c.dynVidSec;
-        resetVidEngine();
+        monitorState().vidSecondCounter = 0;
+        monitorState().vidLowCount = 0;
         run(true, std::vector<int32_t>(9, 10));
-        EXPECT_EQ(vidLowCount.load(), c.checksIn9Calls) << c.dynVidSec;
+        EXPECT_EQ(monitorState().vidLowCount.load(), c.checksIn9Calls) << c.dynVidSec;
     }
 }
 
 TEST_F(VidEngine, OtherModesFollowTheCheckBoxAndVIDchkAndKeepTheirCount) {
     EXPECT_EQ(run(false, {10, 10, 10}), std::vector<std::string>{"setVidState 1"});
     EXPECT_TRUE(vidEngineArmed());
-    EXPECT_EQ(vidLowCount.load(), 3) << "not restarted outside Dynamic Switching";
+    EXPECT_EQ(monitorState().vidLowCount.load(), 3) << "not restarted outside Dynamic Switching";
     // Something switched VID on again: the next low check switches it off at once.
     vesk.registers[kVidPort] &= ~1u;
     EXPECT_EQ(run(false, {10}), std::vector<std::string>{"setVidState 1"});

@@ -14,6 +14,7 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/virtual_clock.h"
 #include "support/temp_folder.h"
+#include "monitor/monitor_state.h"
 
 namespace nelvo {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(MonitorCommandsTest, DetectionFollowsTheProcessCommands) {
     std::filesystem::remove("MediaList.txt");
     loadPlayerList();  // leaves no list behind for other tests
     setPlatform(previous);
-    dvdPlayerRunning = false;
+    monitorState().dvdPlayerRunning = false;
 }
 
 }  // namespace

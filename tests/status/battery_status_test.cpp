@@ -6,6 +6,8 @@
 
 #include "monitor/periodic_tick.h"
 #include "status/status_fixture.h"
+#include "monitor/monitor_state.h"
+#include "status/status_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -33,7 +35,7 @@ TEST_F(BatteryStatusTest, MainsWithAFullBattery) {
 
     EXPECT_TRUE(mainsTimerModeOn());
     EXPECT_EQ(globalState.noBattery.load(), 0);
-    EXPECT_EQ(batteryCharging.load(), 0);
+    EXPECT_EQ(statusState().batteryCharging.load(), 0);
     // The two characters backslash and n mark the label's line break.
     EXPECT_EQ(text(kBatteryTimeCaption), u"Time\\n Full");
     EXPECT_TRUE(shown(kBatteryTimeCaption));
@@ -53,8 +55,8 @@ TEST_F(BatteryStatusTest, BatteryPowerShowsTheLifeTime) {
     refreshStatus();
 
     EXPECT_FALSE(mainsTimerModeOn());
-    EXPECT_EQ(lifeHours.load(), 1);
-    EXPECT_EQ(lifeMinutes.load(), 32);
+    EXPECT_EQ(statusState().lifeHours.load(), 1);
+    EXPECT_EQ(statusState().lifeMinutes.load(), 32);
     EXPECT_EQ(text(kBatteryTimeLabel), u"1 h 32 min");
     EXPECT_EQ(text(kBatteryTimeCaption), u"Time\\n Idle");
     EXPECT_EQ(text(kBatteryPercentLabel), u"64%");
@@ -64,13 +66,13 @@ TEST_F(BatteryStatusTest, BatteryPowerShowsTheLifeTime) {
 
 TEST_F(BatteryStatusTest, BatteryPowerWithoutALifeTimeEstimate) {
     showAllBatteryLabels(false);
-    lifeHours = 3;
-    lifeMinutes = 7;
+    statusState().lifeHours = 3;
+    statusState().lifeMinutes = 7;
     setPower(kOffline, kHigh, 64, SystemPowerStatus::kUnknownLifeTime);
     refreshStatus();
 
-    EXPECT_EQ(lifeHours.load(), 0);
-    EXPECT_EQ(lifeMinutes.load(), 0);
+    EXPECT_EQ(statusState().lifeHours.load(), 0);
+    EXPECT_EQ(statusState().lifeMinutes.load(), 0);
     EXPECT_EQ(text(kBatteryTimeLabel), u"0 h 0 min");
     // Without an estimate the time label is not shown again.
     EXPECT_FALSE(shown(kBatteryTimeLabel));
@@ -146,9 +148,9 @@ TEST_F(BatteryStatusTest, ChargingOnMainsEstimatesTheChargingTime) {
     setPower(kOnline, kCharging, 50);
     refreshStatus();
 
-    EXPECT_EQ(batteryCharging.load(), 1);
+    EXPECT_EQ(statusState().batteryCharging.load(), 1);
     EXPECT_TRUE(isBatteryCharging());
-    EXPECT_EQ(chargeWordHigh.load(), 1);
+    EXPECT_EQ(statusState().chargeWordHigh.load(), 1);
     EXPECT_EQ(text(kBatteryTimeCaption), u"Time 2:40");
     EXPECT_EQ(text(kBatteryPercentLabel), u"50%");
 
@@ -174,12 +176,12 @@ TEST_F(BatteryStatusTest, UnknownLineStatusLeavesTheRegimeAndTheLabels) {
             EXPECT_TRUE(shown(id)) << id;
         // No percentage: shown as 255. Unknown flags do not mean charging.
         EXPECT_EQ(text(kBatteryPercentLabel), u"255%");
-        EXPECT_EQ(batteryCharging.load(), 0);
+        EXPECT_EQ(statusState().batteryCharging.load(), 0);
     }
 }
 
 TEST_F(BatteryStatusTest, ShowsTheProcessorLoad) {
-    cpuLoadAverage = 37;
+    monitorState().cpuLoadAverage = 37;
     setPower(kOffline, kHigh);
     refreshStatus();
     EXPECT_EQ(text(kCpuLoadLabel), u"37 %");
@@ -188,7 +190,7 @@ TEST_F(BatteryStatusTest, ShowsTheProcessorLoad) {
 TEST_F(BatteryStatusTest, AnUnreadablePowerStatusStillRefreshesTheLoad) {
     fp.powerStatus.readable = false;  // a failed read leaves "battery" behind, which is not used
     setMainsTimerMode(true);
-    cpuLoadAverage = 12;
+    monitorState().cpuLoadAverage = 12;
     refreshStatus();
     EXPECT_TRUE(mainsTimerModeOn());
     EXPECT_EQ(text(kCpuLoadLabel), u"12 %");

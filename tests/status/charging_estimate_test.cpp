@@ -2,13 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <vector>
 
 #include "status/battery_status.h"
 #include "status/status_fixture.h"
+#include "status/status_state.h"
 
 namespace nelvo::test {
 namespace {
+
+// No samples held and the charge word clear, as at start.
+void forgetChargeSamples() {
+    {
+        std::lock_guard lock(statusState().chargeEstimateMutex);
+        statusState().chargeEstimate = ChargeEstimateState{};
+    }
+    statusState().chargeWordHigh = 0;
+}
 
 class ChargingEstimateTest : public StatusFixture {};
 
@@ -42,7 +54,7 @@ TEST_F(ChargingEstimateTest, FirstEstimateByPhaseAndBatterySize) {
         {"near full, fully charged", 500, 4000, 4000.0f, 0},
     };
     for (const auto& c : cases) {
-        resetChargingEstimate();
+        forgetChargeSamples();
         EXPECT_EQ(chargingMinutes(c.current, c.remaining, c.full), c.minutes) << c.name;
     }
 }
@@ -84,7 +96,7 @@ TEST_F(ChargingEstimateTest, ChargeWordHighHasHysteresis) {
     const Step steps[] = {{900, 0}, {901, 1}, {850, 1}, {800, 1}, {799, 0}, {850, 0}, {1200, 1}};
     for (const auto& s : steps) {
         chargingMinutes(s.current, 2000, 4000.0f);
-        EXPECT_EQ(chargeWordHigh.load(), s.high) << "current " << s.current;
+        EXPECT_EQ(statusState().chargeWordHigh.load(), s.high) << "current " << s.current;
     }
 }
 
@@ -96,7 +108,7 @@ TEST_F(ChargingEstimateTest, LabelTextsFromTheRegisters) {
 
     putWord(1076, 500);
     putWord(1078, 4000);
-    resetChargingEstimate();
+    forgetChargeSamples();
     EXPECT_EQ(chargingTimeText(), std::optional<std::u16string>(u"Time full"));
 }
 

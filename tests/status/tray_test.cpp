@@ -19,6 +19,7 @@
 #include "ui/about_box.h"
 #include "ui/window_visibility.h"
 #include "status/status_fixture.h"
+#include "status/status_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -105,8 +106,8 @@ TEST_F(TrayTest, TooltipShowsSourceChargeAndRemainingTime) {
     // The tooltip updates the remaining time the window shows too.
     setPower(0, 50, 2 * 3600 + 5 * 60);
     notify(WM_MOUSEMOVE);
-    EXPECT_EQ(lifeHours.load(), 2);
-    EXPECT_EQ(lifeMinutes.load(), 5);
+    EXPECT_EQ(statusState().lifeHours.load(), 2);
+    EXPECT_EQ(statusState().lifeMinutes.load(), 5);
 }
 
 // The icon is added with the figures of the moment ("Nelvo" without a
@@ -125,7 +126,9 @@ TEST_F(TrayTest, IconCarriesTheFiguresFromTheStartAndKeepsThemWithoutABattery) {
     EXPECT_EQ(fp.trayIcon.lines().back(), "remove");
     EXPECT_EQ(fp.trayIcon.lines().size(), 2u) << "removed once";
 
-    resetTrayIcon();
+    // The icon forgotten, as a new program starts.
+    statusState().iconAdded = false;
+    statusState().tooltipShown.clear();
     fp.trayIcon.calls.clear();
     EXPECT_TRUE(addTrayIcon());
     EXPECT_EQ(fp.trayIcon.lines().front(), "add 128 \"Nelvo\" " + std::to_string(trayNotifyMessage()));
@@ -151,12 +154,12 @@ TEST_F(TrayTest, TooltipHoldsAfterALeftClickAndWhileTheFullMenuIsOpen) {
     setPower(1, 82);
     fp.popupMenu.choose = [&](const std::vector<MenuItem>&) {
         notify(WM_MOUSEMOVE);
-        EXPECT_EQ(trayMenuOpen.load(), 1);
+        EXPECT_EQ(statusState().trayMenuOpen.load(), 1);
         return 0u;
     };
     notify(WM_RBUTTONDOWN);
     EXPECT_EQ(tooltip(), "Source AC\n Charge 81%\n Not used");
-    EXPECT_EQ(trayMenuOpen.load(), 0);
+    EXPECT_EQ(statusState().trayMenuOpen.load(), 0);
     notify(WM_MOUSEMOVE);
     EXPECT_EQ(tooltip(), "Source AC\n Charge 82%\n Not used");
 }
@@ -290,7 +293,7 @@ TEST_F(TrayTest, SimpleMenuListsTheOfferedFeatures) {
                               "owner 32806 \"All off\" 130x22 168/168", "owner 32791 \"Exit\" 130x22 168/168",
                               "owner 32795 \"About\" 130x22 168/168"}));
     EXPECT_EQ(postedCommands(), (std::vector<std::string>{"WM_COMMAND 32799"}));
-    EXPECT_EQ(trayMenuOpen.load(), 0) << "only the full menu holds the tooltip";
+    EXPECT_EQ(statusState().trayMenuOpen.load(), 0) << "only the full menu holds the tooltip";
 
     // Ticked Long battery: Default's icon goes back to 168. Portuguese (Brazil)
     // widens every item by 25 pixels.

@@ -1,5 +1,6 @@
 #include "support/program_state.h"
 
+#include "app/program.h"
 #include "base/command_gate.h"
 #include "base/command_handlers.h"
 #include "base/termination.h"
@@ -7,22 +8,7 @@
 #include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
-#include "devices/panel_cut_arming.h"
-#include "modes/dynamic_switching.h"
-#include "modes/mode_table.h"
-#include "monitor/dvd_detection.h"
 #include "monitor/event_queue.h"
-#include "monitor/idle_cutoff.h"
-#include "monitor/keep_awake.h"
-#include "monitor/monitor_thread.h"
-#include "monitor/periodic_tick.h"
-#include "monitor/processor_load.h"
-#include "monitor/tick_services.h"
-#include "monitor/vid_engine.h"
-#include "status/battery_status.h"
-#include "status/charging_estimate.h"
-#include "status/tray_icon.h"
-#include "status/tray_menus.h"
 #include "ui/about_box.h"
 #include "ui/brightness_hold_off.h"
 #include "ui/control_handlers.h"
@@ -34,7 +20,26 @@
 
 namespace nelvo::test {
 
+namespace {
+
+// The tests' program object. Never destroyed at exit: a test binary ends with
+// it in place, whatever a test left running.
+Program* program = nullptr;
+
+void rebuildProgram() {
+    delete program;
+    program = nullptr;
+    program = new Program;
+}
+
+// Every test binary that links the support starts with a program in place.
+[[maybe_unused]] const bool programBuilt = (rebuildProgram(), true);
+
+}  // namespace
+
 void resetProgramState() {
+    // Each folder's state: a fresh program object.
+    rebuildProgram();
     resetGlobalState();
     windowModel().reset();
     resetMainWindowSurface();
@@ -46,31 +51,10 @@ void resetProgramState() {
     startTakingCommands();
     clearTerminationRequest();
     resetUnsavedSettings();
-    // Modes.
-    resetHibernateLookupTable();
-    resetDynamicSwitching();
-    // Devices.
     resetDeviceFeatures();
-    resetPanelCutArming();
     endExitWaitBudget();
-    // Monitor.
-    resetTickCounters();
-    resetTickServices();
-    resetLoadHistory();
-    resetVidEngine();
-    resetIdleCutoff();
-    keepAwakeCount = 0;
-    stopRequested = 0;
-    cpuLoadAverage = 0;
-    dvdPlayerRunning = false;
     deletePendingLockAndQueue();
-    // Status.
-    resetBatteryStatus();
-    resetChargingEstimate();
     holdOffBrightnessMirror(0);
-    resetTrayIcon();
-    resetTrayMenus();
-    // User interface.
     resetAboutBox();
 }
 
