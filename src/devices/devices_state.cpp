@@ -1,22 +1,15 @@
 #include "devices/devices_state.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/state_slot.h"
 
 namespace nelvo {
 
 namespace {
-DevicesState* attached = nullptr;
+StateSlot<DevicesState> slot("the devices' state");
 }  // namespace
 
-DevicesState& devicesState() {
-    if (attached == nullptr) {
-        std::fputs("nelvo: the devices' state is used with no program object\n", stderr);
-        std::abort();
-    }
-    return *attached;
-}
+DevicesState& devicesState() { return slot.get(); }
 
-void attachDevicesState(DevicesState* state) { attached = state; }
+void attachDevicesState(DevicesState* state) { slot.attach(state); }
 
 }  // namespace nelvo

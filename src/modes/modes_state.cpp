@@ -1,22 +1,15 @@
 #include "modes/modes_state.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/state_slot.h"
 
 namespace nelvo {
 
 namespace {
-ModesState* attached = nullptr;
+StateSlot<ModesState> slot("the modes' state");
 }  // namespace
 
-ModesState& modesState() {
-    if (attached == nullptr) {
-        std::fputs("nelvo: the modes' state is used with no program object\n", stderr);
-        std::abort();
-    }
-    return *attached;
-}
+ModesState& modesState() { return slot.get(); }
 
-void attachModesState(ModesState* state) { attached = state; }
+void attachModesState(ModesState* state) { slot.attach(state); }
 
 }  // namespace nelvo

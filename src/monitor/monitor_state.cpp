@@ -1,22 +1,15 @@
 #include "monitor/monitor_state.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/state_slot.h"
 
 namespace nelvo {
 
 namespace {
-MonitorState* attached = nullptr;
+StateSlot<MonitorState> slot("the monitor's state");
 }  // namespace
 
-MonitorState& monitorState() {
-    if (attached == nullptr) {
-        std::fputs("nelvo: the monitor's state is used with no program object\n", stderr);
-        std::abort();
-    }
-    return *attached;
-}
+MonitorState& monitorState() { return slot.get(); }
 
-void attachMonitorState(MonitorState* state) { attached = state; }
+void attachMonitorState(MonitorState* state) { slot.attach(state); }
 
 }  // namespace nelvo

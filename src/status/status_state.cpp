@@ -1,22 +1,15 @@
 #include "status/status_state.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/state_slot.h"
 
 namespace nelvo {
 
 namespace {
-StatusState* attached = nullptr;
+StateSlot<StatusState> slot("the status display's state");
 }  // namespace
 
-StatusState& statusState() {
-    if (attached == nullptr) {
-        std::fputs("nelvo: the status display's state is used with no program object\n", stderr);
-        std::abort();
-    }
-    return *attached;
-}
+StatusState& statusState() { return slot.get(); }
 
-void attachStatusState(StatusState* state) { attached = state; }
+void attachStatusState(StatusState* state) { slot.attach(state); }
 
 }  // namespace nelvo
