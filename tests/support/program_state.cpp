@@ -26,9 +26,9 @@ namespace {
 // it in place, whatever a test left running.
 Program* program = nullptr;
 
+// The old program detaches its state before the new one attaches.
 void rebuildProgram() {
     delete program;
-    program = nullptr;
     program = new Program;
 }
 
