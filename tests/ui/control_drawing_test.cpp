@@ -101,11 +101,11 @@ TEST(GraphButtonDrawing, AMissingPictureDrawsNothing) {
 TEST(SystemButtonDrawing, PictureAndCaptionFollowEnabledAndPressed) {
     constexpr Bgra kEnable{1, 100, 1, 255}, kDoing{1, 1, 100, 255}, kDisable{100, 1, 1, 255};
     SystemButtonPictures pictures;
-    pictures.enable = solidImage(53, 19, kEnable);
-    pictures.doing = solidImage(53, 19, kDoing);
-    pictures.disable = solidImage(53, 19, kDisable);
-    // "Apply" is 30 x 12: centred across 53 (x + 11), a quarter of the free
-    // height plus 3 down (y + 4); pressed, 2 further right and down.
+    pictures.enable = solidImage(72, 23, kEnable);
+    pictures.doing = solidImage(72, 23, kDoing);
+    pictures.disable = solidImage(72, 23, kDisable);
+    // "Apply" is 30 x 12: centred on the 72 x 22 face (x + 21, y + 5); pressed,
+    // one further right and down, still inside; disabled, in grey.
     struct Case {
         const char* name;
         bool enabled, pressed;
@@ -113,15 +113,15 @@ TEST(SystemButtonDrawing, PictureAndCaptionFollowEnabledAndPressed) {
         std::string caption;
     };
     const Case cases[] = {
-        {"enabled", true, false, kEnable, "textOut 111 204 #000000 \"Apply\""},
-        {"enabled and pressed", true, true, kDoing, "textOut 113 206 #000000 \"Apply\""},
-        {"disabled", false, false, kDisable, "textOut 111 204 #000000 \"Apply\""},
-        {"disabled while pressed", false, true, kDisable, "textOut 111 204 #000000 \"Apply\""},
+        {"enabled", true, false, kEnable, "textOut 121 205 #000000 \"Apply\""},
+        {"enabled and pressed", true, true, kDoing, "textOut 122 206 #000000 \"Apply\""},
+        {"disabled", false, false, kDisable, "textOut 121 205 #9A9996 \"Apply\""},
+        {"disabled while pressed", false, true, kDisable, "textOut 121 205 #9A9996 \"Apply\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImageRecord backBuffer = solidImage(200, 240, kBackdrop);
-        ControlState button = control(ControlKind::SystemButton, {100, 200, 53, 19}, u"Apply");
+        ControlState button = control(ControlKind::SystemButton, {100, 200, 72, 23}, u"Apply");
         button.windowEnabled = c.enabled;
         button.pressed = c.pressed;
         FakeCanvas canvas;
