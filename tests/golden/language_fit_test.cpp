@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,60 @@ std::vector<std::string> misfits(const std::vector<Item>& items) {
     return out;
 }
 
+// Each shown setting row on one centre line: the caption's and the value's
+// text line, the icon and the slider's track centred within 2 pixels of each
+// other (doubled, to stay in whole pixels).
+std::vector<std::string> rowsOffTheirLine(const WindowSnapshot& controls, const WindowPictures& pictures,
+                                          Canvas& canvas) {
+    std::vector<std::string> out;
+    const FontSpec previous = canvas.selectFont(labelFont());
+    for (const SettingRow& row : settingRows) {
+        const ControlState* slider = controls.find(row.slider);
+        if (!slider || !slider->shown) continue;
+        const ControlRect track = sliderTrackRect(slider->rect);
+        const int line2 = 2 * track.y + track.height;
+        auto textLine2 = [&](int id) {
+            const ControlState* c = controls.find(id);
+            return 2 * c->rect.y + canvas.measureText(c->text.empty() ? u"X" : c->text).height;
+        };
+        const ControlState* icon = controls.find(row.icon);
+        const ImageStaticPictures* iconPictures = pictures.imageStatic(row.icon);
+        const int icon2 = 2 * icon->rect.y + (iconPictures ? iconPictures->images[0].height : icon->rect.height);
+        for (const auto& [what, at2] : {std::pair{"caption", textLine2(row.caption)},
+                                        std::pair{"value", textLine2(row.valueLabel)}, std::pair{"icon", icon2}})
+            if (std::abs(at2 - line2) > 4)
+                out.push_back("row " + std::to_string(row.slider) + ": the " + what + " is centred at " +
+                              std::to_string(at2 / 2.0) + ", the slider at " + std::to_string(line2 / 2.0));
+    }
+    canvas.selectFont(previous);
+    return out;
+}
+
+// Apply, Cancel and Default, pressed: the caption's ink stays inside the
+// button's face (the picture less its lower edge).
+std::vector<std::string> captionsOutsideTheirButtons(const WindowSnapshot& controls, const WindowPictures& pictures,
+                                                     Canvas& canvas) {
+    std::vector<std::string> out;
+    InkField field(pictures.background.width, pictures.background.height, canvas);
+    for (int id : {kApplyButton, kCancelButton, kDefaultButton}) {
+        ControlState button = *controls.find(id);
+        button.windowEnabled = true;
+        button.pressed = true;
+        const SystemButtonPictures& p = pictures.systemButton;
+        // Blank pictures: only the caption inks the field.
+        SystemButtonPictures blank;
+        createImage32(p.enable.width, p.enable.height, blank.enable);
+        createImage32(p.doing.width, p.doing.height, blank.doing);
+        createImage32(p.disable.width, p.disable.height, blank.disable);
+        const Box ink = field.ink([&](ImageRecord& f) { drawSystemButton(button, blank, canvas, f); });
+        const Box face{button.rect.x + 1, button.rect.y + 1, button.rect.x + p.doing.width - 1,
+                       button.rect.y + p.doing.height - 2};
+        if (!ink.inside(face))
+            out.push_back(std::to_string(id) + " pressed: caption " + show(ink) + " outside the face " + show(face));
+    }
+    return out;
+}
+
 // The widest of `texts` in the label font.
 std::u16string widest(const std::vector<std::u16string>& texts, Canvas& canvas) {
     const FontSpec previous = canvas.selectFont(labelFont());
@@ -258,8 +313,11 @@ TEST(LanguageFit, EveryLanguageInEveryPowerStateWithTheLongestValues) {
             ASSERT_EQ(shots.size(), 1u);
             WindowPictures pictures;
             loadWindowPictures(pictures);
-            const std::vector<std::string> faults =
+            std::vector<std::string> faults =
                 misfits(drawnItems(s.snapshots.at(0), pictures, globalState.noBattery.load() != 0, s.canvas));
+            for (auto more : {rowsOffTheirLine(s.snapshots.at(0), pictures, s.canvas),
+                              captionsOutsideTheirButtons(s.snapshots.at(0), pictures, s.canvas)})
+                faults.insert(faults.end(), more.begin(), more.end());
             const std::string name = std::string("fit-") + language + "-" + state.name;
             if (!faults.empty() || std::getenv("NELVO_KEEP_FIT")) writePng(kActualDir / (name + ".png"), shots[0]);
             for (const std::string& fault : faults) ADD_FAILURE() << fault;
