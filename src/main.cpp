@@ -36,6 +36,7 @@
 #include "platform/qt/qt_about_box.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_icons.h"
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tooltips.h"
 #include "platform/qt/qt_tray_icon.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
 
     SteadyClock clock(config.clockRate);
     QtWindowHost window;
+    window.setWindowIcon(loadNumberedIcon(folder / "icon", 128));
     // Before the settings are read: a termination signal ends the reading.
     SignalBridge signalBridge(window);
     RegistryFileStore registry(RegistryFileStore::defaultPath());

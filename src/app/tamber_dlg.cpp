@@ -65,6 +65,7 @@ PowerSourceState currentPowerSource() {
     power.mainsTimerMode = mainsTimerModeOn();
     power.batteryCharging = isBatteryCharging();
     power.chargeWordHigh = chargeWordAboveHighMark();
+    power.chargePercent = batteryChargePercent();
     return power;
 }
 

@@ -52,14 +52,19 @@ std::u16string chargingCaption(const char16_t* stateKey) {
 void onMains(const SystemPowerStatus& status, int32_t batteryCount, LabelChanges& out) {
     setMainsTimerMode(true);
     out.show(kBatteryTimeLabel, false);
-    out.show(kBatteryStatusCaption, false);
-    out.show(kBatteryPercentLabel, false);
+    out.show(kBatteryLifeCaption, false);
     if (batteryCount <= 0) {
         globalState.noBattery.store(1, kRelaxed);
+        out.show(kBatteryStatusCaption, false);
+        out.show(kBatteryPercentLabel, false);
         out.show(kBatteryTimeCaption, false);
         return;
     }
     globalState.noBattery.store(0, kRelaxed);
+    // The charge is worth knowing on mains power too, and it keeps the status
+    // card from standing half empty.
+    out.show(kBatteryStatusCaption, true);
+    out.show(kBatteryPercentLabel, true);
     if (flagsSayCharging(status.batteryFlag)) {
         if (auto text = chargingTimeText()) out.text(kBatteryTimeCaption, std::move(*text));
         // Shown again after a time without a battery, which hid it.
@@ -78,7 +83,9 @@ void onBattery(const SystemPowerStatus& status, LabelChanges& out) {
     } else {
         statusState().lifeMinutes.store(static_cast<int32_t>((status.batteryLifeTime / 60) % 60), kRelaxed);
         statusState().lifeHours.store(static_cast<int32_t>(status.batteryLifeTime / 3600), kRelaxed);
+        // The figure says what it is: its caption shows with it.
         out.show(kBatteryTimeLabel, true);
+        out.show(kBatteryLifeCaption, true);
     }
     out.text(kBatteryTimeLabel,
              formatWideArgs(GetLanguageText(u"HourMin"), statusState().lifeHours.load(kRelaxed), statusState().lifeMinutes.load(kRelaxed)));
@@ -110,6 +117,7 @@ void refreshStatus() {
         // A battery found again on battery power shows its figures again.
         globalState.noBattery.store(0, kRelaxed);
         changes.text(kBatteryPercentLabel, formatWideArgs(u"%d%%", status.batteryLifePercent));
+        statusState().chargePercent.store(status.batteryLifePercent, kRelaxed);
         statusState().batteryCharging.store(flagsSayCharging(status.batteryFlag) ? 1 : 0, kRelaxed);
     }
     changes.text(kCpuLoadLabel, formatWideArgs(u"%d %%", averageProcessorLoad()));
@@ -124,6 +132,8 @@ void refreshStatus() {
     mirrorBrightnessKey();
     windowModel().invalidate();
 }
+
+int batteryChargePercent() { return statusState().chargePercent.load(kRelaxed); }
 
 bool isBatteryCharging() { return statusState().batteryCharging.load(kRelaxed) != 0; }
 

@@ -14,5 +14,7 @@ void refreshStatus();
 
 // The tick's view of batteryCharging.
 bool isBatteryCharging();
+// The battery's charge in percent as the last refresh read it; 255 while unknown.
+int batteryChargePercent();
 
 }  // namespace nelvo

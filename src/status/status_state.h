@@ -22,6 +22,9 @@ struct StatusState {
     // hours and the minutes left over. The tray tooltip writes them too.
     std::atomic<int32_t> lifeHours{0};
     std::atomic<int32_t> lifeMinutes{0};
+    // The battery's charge in percent as last reported, 255 while unknown;
+    // the window's battery picture shows it on battery power.
+    std::atomic<int32_t> chargePercent{255};
 
     // --- The charging-time estimate. ---
     // The charge word stands above its high mark (the charging picture's frames).

@@ -32,6 +32,8 @@ inline constexpr int kBatteryTimeCaption = 1016;
 inline constexpr int kBatteryStatusCaption = 1017;
 inline constexpr int kBatteryPercentLabel = 1019;
 inline constexpr int kBatteryTimeLabel = 1014;
+// The caption of the remaining time on battery.
+inline constexpr int kBatteryLifeCaption = 1015;
 inline constexpr int kBatteryProgressBar = 1012;
 inline constexpr int kPowerSourceIcon = 1047;
 inline constexpr int kVersionLabel = 1061;

@@ -16,7 +16,26 @@ namespace nelvo {
 
 namespace {
 
-enum PowerSourceSlot { kAcMode = 0, kPureDc = 1, kCharging = 2, kNonBattery = 3 };
+enum PowerSourceSlot {
+    kAcMode = 0,
+    kPureDc = 1,
+    kCharging = 2,
+    kNonBattery = 3,
+    // On battery, below the full picture: two bars, one warning bar (the
+    // topping-up colour), one low bar (the fast-charge colour).
+    kPureDcTwoBars = 10,
+    kPureDcWarning = 11,
+    kPureDcLow = 12,
+};
+
+// On battery, the picture by charge band: full (unknown counts as full),
+// two thirds, the warning level and the low level.
+int onBatteryPicture(int chargePercent) {
+    if (chargePercent < 0 || chargePercent > 100 || chargePercent > 66) return kPureDc;
+    if (chargePercent > 33) return kPureDcTwoBars;
+    if (chargePercent > 10) return kPureDcWarning;
+    return kPureDcLow;
+}
 
 constexpr std::array<int, kBatteryFrames> kFastChargeFrames = {2, 4, 5, 6, 2, 4, 5, 6, 2, 4, 5, 6, 2, 4, 5, 6};
 constexpr std::array<int, kBatteryFrames> kTopUpFrames = {2, 2, 2, 2, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9};
@@ -80,7 +99,7 @@ private:
 
 PowerSourceLook powerSourceLook(const PowerSourceState& state, int batteryFrame) {
     if (state.noBattery) return {kNonBattery, -1, u"AC"};
-    if (!state.mainsTimerMode) return {kPureDc, -1, u"Battery"};
+    if (!state.mainsTimerMode) return {onBatteryPicture(state.chargePercent), -1, u"Battery"};
     if (!state.batteryCharging) return {kAcMode, -1, u"AC"};
     const int frame = ((batteryFrame % kBatteryFrames) + kBatteryFrames) % kBatteryFrames;
     return {kCharging, state.chargeWordHigh ? kFastChargeFrames[frame] : kTopUpFrames[frame], u"AC"};
@@ -111,8 +130,10 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     // Step 6: row icons.
     for (const SettingRow& row : settingRows) paint.image(row.icon, 0);
 
-    // Steps 7-9: battery figures (only with a battery), load, rows.
+    // Steps 7-9: battery figures (only with a battery; the time left with its
+    // own caption), load, rows.
     if (!power.noBattery) {
+        paint.label(kBatteryLifeCaption);
         paint.label(kBatteryTimeLabel);
         paint.label(kBatteryPercentLabel);
         paint.label(kBatteryTimeCaption);

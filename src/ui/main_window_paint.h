@@ -17,6 +17,7 @@ struct PowerSourceState {
     bool mainsTimerMode = false;  // the system reports mains power
     bool batteryCharging = false;
     bool chargeWordHigh = false;  // the charge word stands above its high mark
+    int chargePercent = 255;      // the battery's charge; 255 while unknown
 };
 
 // What the power-source icon draws: picture slots of control 1047 (frame -1

@@ -6,8 +6,9 @@
 namespace nelvo {
 
 namespace {
-// How far a pressed button's caption moves right and down.
-constexpr int kPressedShift = 2;
+// How far a pressed button's caption moves right and down: one pixel, so a
+// caption centred in the button stays inside it.
+constexpr int kPressedShift = 1;
 }  // namespace
 
 void drawSystemButton(const ControlState& button, const SystemButtonPictures& pictures, Canvas& canvas,
@@ -17,8 +18,9 @@ void drawSystemButton(const ControlState& button, const SystemButtonPictures& pi
     const int top = button.rect.y;
     const FontSpec previous = canvas.selectFont(dialogFont());
     const TextSize text = canvas.measureText(button.text);
+    // Centred on the face, which is the picture less its one-pixel lower edge.
     int x = left + (pictures.enable.width - text.width) / 2;
-    int y = top + (pictures.enable.height - text.height) / 4 + 3;
+    int y = top + (pictures.enable.height - 1 - text.height) / 2;
 
     const ImageRecord* picture = &pictures.disable;
     if (button.windowEnabled && button.pressed) {
@@ -29,7 +31,7 @@ void drawSystemButton(const ControlState& button, const SystemButtonPictures& pi
         picture = &pictures.enable;
     }
     blendImage(backBuffer, *picture, left, top, 128);
-    if (!button.text.empty()) canvas.textOut(x, y, button.text, kBlackText);
+    if (!button.text.empty()) canvas.textOut(x, y, button.text, button.windowEnabled ? kBlackText : kDisabledText);
     canvas.selectFont(previous);
 }
 

@@ -11,6 +11,8 @@ inline FontSpec labelFont() { return {u"Arial", 16, 400}; }
 inline FontSpec versionFont() { return {u"Arial", 12, 400}; }
 
 inline constexpr TextColor kBlackText{0, 0, 0};
+// The caption of a disabled button: the art's muted grey.
+inline constexpr TextColor kDisabledText{0x9A, 0x99, 0x96};
 // Captions over the image buttons.
 inline constexpr TextColor kGraphButtonText{240, 240, 240};
 

@@ -36,7 +36,8 @@ struct ImageStaticFiles {
 const ImageStaticFiles kImageStaticFiles[] = {
     {kPowerSourceIcon,
      {u"img\\ACmode.bmp", u"img\\pure_DC.bmp", u"img\\Charging.bmp", u"img\\NonBattery.bmp", u"img\\Red1.bmp",
-      u"img\\Red2.bmp", u"img\\Red3.bmp", u"img\\Yellow1.bmp", u"img\\Yellow2.bmp", u"img\\Yellow3.bmp"}},
+      u"img\\Red2.bmp", u"img\\Red3.bmp", u"img\\Yellow1.bmp", u"img\\Yellow2.bmp", u"img\\Yellow3.bmp",
+      u"img\\pure_DC2.bmp", u"img\\pure_DC1.bmp", u"img\\pure_DC0.bmp"}},
     {kModeIconImage, {u"img\\Power-USE_small.bmp"}},
     {1049, {u"img\\Charging.bmp", u"img\\ACmode.bmp"}},
     {1053, {u"img\\HighP-USE_small.bmp"}},

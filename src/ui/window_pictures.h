@@ -37,7 +37,7 @@ struct SliderPictures {
 };
 
 // The picture slots of an image static (the power-source icon has ten).
-inline constexpr int kImageStaticSlots = 10;
+inline constexpr int kImageStaticSlots = 13;
 struct ImageStaticPictures {
     std::array<ImageRecord, kImageStaticSlots> images;
 };

@@ -122,9 +122,9 @@ TEST_F(UiCommandsTest, StateShowsTooltipsTheManualAndTheControlsNeverDrawn) {
               "1036 checkbox visible=1 enabled=1 checked=0 text=\"Power off LCD panel\" tip=\"Switch the panel off.\"");
     EXPECT_EQ(stateOf(1046), "1046 windowbutton visible=1 enabled=1 inuse=0 pressed=0 manual=\"Nelvo User Manual_PT.pdf\"");
     EXPECT_EQ(stateOf(1020), "1020 label shown=1 text=\"(charging)\" drawn=never");
-    for (int never : {1012, 1013, 1015, 1018, 1035, 1049, 1053})
+    for (int never : {1012, 1013, 1018, 1035, 1049, 1053})
         EXPECT_TRUE(stateOf(never).ends_with(" drawn=never")) << never;
-    for (int drawn : {1014, 1019, 1047, 1048, 1061})
+    for (int drawn : {1014, 1015, 1019, 1047, 1048, 1061})
         EXPECT_EQ(stateOf(drawn).find("drawn="), std::string::npos) << drawn;
 }
 

@@ -59,8 +59,8 @@ def size_table():
         table[f"img/{name}.bmp"] = (check_h, check_h)
     for name in ("button_enable", "button_doing", "button_disable"):
         table[f"img/{name}.bmp"] = px[1050]
-    for name in ("ACmode", "pure_DC", "Charging", "NonBattery", "Red1", "Red2", "Red3", "Yellow1", "Yellow2",
-                 "Yellow3"):
+    for name in ("ACmode", "pure_DC", "pure_DC2", "pure_DC1", "pure_DC0", "Charging", "NonBattery", "Red1", "Red2",
+                 "Red3", "Yellow1", "Yellow2", "Yellow3"):
         table[f"img/{name}.bmp"] = px[1047]
     table["img/Power-USE_small.bmp"] = px[1048]
     table["img/HighP-USE_small.bmp"] = px[1053]
@@ -207,7 +207,7 @@ class ProgramFolderPictures(unittest.TestCase):
         text = read_text(os.path.join(ROOT, "src", "ui", "dialog_layout.cpp"))
         self.assertEqual(p["width"], (446 * 7 + 2) // 4, "as wide as the dialog")
         # Controls the paint never draws may lie below the picture.
-        never_drawn = {1012, 1013, 1015, 1018, 1020, 1035, 1049, 1053}
+        never_drawn = {1012, 1013, 1018, 1020, 1035, 1049, 1053}
         for m in re.finditer(r"\{(\d+), K::\w+, \{(-?\d+), (-?\d+), (\d+), (\d+)\}", text):
             cid, x, y, w, h = map(int, m.groups())
             if cid in never_drawn:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+
 #include <atomic>
 #include <map>
 #include <thread>
@@ -88,6 +92,21 @@ TEST_F(QtWindowHostTest, AfterTheLoopEndsInvokeAndWaitFailsWithoutRunning) {
     caller.join();
     EXPECT_FALSE(answer);
     EXPECT_FALSE(ran);
+}
+
+// The window carries the program's icon, and so does every window made after.
+TEST_F(QtWindowHostTest, TheWindowCarriesItsIconAcrossRecreation) {
+    EXPECT_TRUE(host.widget()->windowIcon().isNull());
+    QPixmap small(16, 16), large(48, 48);
+    small.fill(Qt::red);
+    large.fill(Qt::blue);
+    QIcon icon(small);
+    icon.addPixmap(large);
+    host.setWindowIcon(icon);
+    EXPECT_EQ(host.widget()->windowIcon().availableSizes(), icon.availableSizes());
+    host.destroy();
+    host.create(&proc);
+    EXPECT_EQ(host.widget()->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {48, 48}}));
 }
 
 }  // namespace

@@ -18,13 +18,15 @@ constexpr uint8_t kUnknownLine = 255;
 constexpr uint8_t kHigh = 1;
 constexpr uint8_t kCharging = 8 | 1;
 
+constexpr int kBatteryLabels[] = {kBatteryTimeLabel, kBatteryLifeCaption, kBatteryTimeCaption, kBatteryStatusCaption,
+                                   kBatteryPercentLabel};
+
 class BatteryStatusTest : public StatusFixture {
 protected:
     bool shown(int id) const { return windowModel().read(&ControlTable::shown, id); }
     std::u16string text(int id) const { return windowModel().read(&ControlTable::text, id); }
     void showAllBatteryLabels(bool on) {
-        for (int id : {kBatteryTimeLabel, kBatteryTimeCaption, kBatteryStatusCaption, kBatteryPercentLabel})
-            windowModel().update(&ControlTable::setShown, id, on);
+        for (int id : kBatteryLabels) windowModel().update(&ControlTable::setShown, id, on);
     }
 };
 
@@ -39,10 +41,13 @@ TEST_F(BatteryStatusTest, MainsWithAFullBattery) {
     // The two characters backslash and n mark the label's line break.
     EXPECT_EQ(text(kBatteryTimeCaption), u"Time\\n Full");
     EXPECT_TRUE(shown(kBatteryTimeCaption));
+    // The time left and its caption are for battery power; the charge shows.
     EXPECT_FALSE(shown(kBatteryTimeLabel));
-    EXPECT_FALSE(shown(kBatteryStatusCaption));
-    EXPECT_FALSE(shown(kBatteryPercentLabel));
+    EXPECT_FALSE(shown(kBatteryLifeCaption));
+    EXPECT_TRUE(shown(kBatteryStatusCaption));
+    EXPECT_TRUE(shown(kBatteryPercentLabel));
     EXPECT_EQ(text(kBatteryPercentLabel), u"100%");
+    EXPECT_EQ(batteryChargePercent(), 100);
     EXPECT_FALSE(windowModel().read(&ControlTable::windowVisible, kBatteryProgressBar));
     EXPECT_TRUE(windowModel().repaintPending());
 }
@@ -60,8 +65,8 @@ TEST_F(BatteryStatusTest, BatteryPowerShowsTheLifeTime) {
     EXPECT_EQ(text(kBatteryTimeLabel), u"1 h 32 min");
     EXPECT_EQ(text(kBatteryTimeCaption), u"Time\\n Idle");
     EXPECT_EQ(text(kBatteryPercentLabel), u"64%");
-    for (int id : {kBatteryTimeLabel, kBatteryTimeCaption, kBatteryStatusCaption, kBatteryPercentLabel})
-        EXPECT_TRUE(shown(id)) << id;
+    EXPECT_EQ(batteryChargePercent(), 64);
+    for (int id : kBatteryLabels) EXPECT_TRUE(shown(id)) << id;
 }
 
 TEST_F(BatteryStatusTest, BatteryPowerWithoutALifeTimeEstimate) {
@@ -74,27 +79,31 @@ TEST_F(BatteryStatusTest, BatteryPowerWithoutALifeTimeEstimate) {
     EXPECT_EQ(statusState().lifeHours.load(), 0);
     EXPECT_EQ(statusState().lifeMinutes.load(), 0);
     EXPECT_EQ(text(kBatteryTimeLabel), u"0 h 0 min");
-    // Without an estimate the time label is not shown again.
+    // Without an estimate the time label and its caption are not shown again.
     EXPECT_FALSE(shown(kBatteryTimeLabel));
+    EXPECT_FALSE(shown(kBatteryLifeCaption));
     EXPECT_TRUE(shown(kBatteryStatusCaption));
     EXPECT_TRUE(shown(kBatteryPercentLabel));
 }
 
-TEST_F(BatteryStatusTest, UnpluggingShowsTheStatusAgainAndPluggingInHidesIt) {
+TEST_F(BatteryStatusTest, UnpluggingShowsTheTimeLeftAndPluggingInHidesIt) {
     setPower(kOnline, kHigh);
     refreshStatus();
-    EXPECT_FALSE(shown(kBatteryStatusCaption));
-    EXPECT_FALSE(shown(kBatteryPercentLabel));
+    EXPECT_FALSE(shown(kBatteryLifeCaption));
+    EXPECT_FALSE(shown(kBatteryTimeLabel));
+    EXPECT_TRUE(shown(kBatteryPercentLabel));
 
     setPower(kOffline, kHigh, 80, 3600);
     refreshStatus();
-    EXPECT_TRUE(shown(kBatteryStatusCaption));
+    EXPECT_TRUE(shown(kBatteryLifeCaption));
+    EXPECT_TRUE(shown(kBatteryTimeLabel));
     EXPECT_TRUE(shown(kBatteryPercentLabel));
 
     setPower(kOnline, kHigh);
     refreshStatus();
-    EXPECT_FALSE(shown(kBatteryStatusCaption));
-    EXPECT_FALSE(shown(kBatteryPercentLabel));
+    EXPECT_FALSE(shown(kBatteryLifeCaption));
+    EXPECT_FALSE(shown(kBatteryTimeLabel));
+    EXPECT_TRUE(shown(kBatteryPercentLabel));
 }
 
 TEST_F(BatteryStatusTest, NoBatteryOnMainsHidesEveryBatteryLabel) {
@@ -106,8 +115,7 @@ TEST_F(BatteryStatusTest, NoBatteryOnMainsHidesEveryBatteryLabel) {
 
     EXPECT_EQ(globalState.noBattery.load(), 1);
     EXPECT_TRUE(mainsTimerModeOn());
-    for (int id : {kBatteryTimeLabel, kBatteryTimeCaption, kBatteryStatusCaption, kBatteryPercentLabel})
-        EXPECT_FALSE(shown(id)) << id;
+    for (int id : kBatteryLabels) EXPECT_FALSE(shown(id)) << id;
     EXPECT_EQ(text(kBatteryPercentLabel), u"55%");
 }
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "support/fake_canvas.h"
+#include "support/image_files.h"
+#include "support/temp_folder.h"
 #include "support/picture_fixtures.h"
 #include "ui/check_box_drawing.h"
 #include "ui/graph_button_drawing.h"
+#include "ui/image_loading.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
@@ -98,11 +101,11 @@ TEST(GraphButtonDrawing, AMissingPictureDrawsNothing) {
 TEST(SystemButtonDrawing, PictureAndCaptionFollowEnabledAndPressed) {
     constexpr Bgra kEnable{1, 100, 1, 255}, kDoing{1, 1, 100, 255}, kDisable{100, 1, 1, 255};
     SystemButtonPictures pictures;
-    pictures.enable = solidImage(53, 19, kEnable);
-    pictures.doing = solidImage(53, 19, kDoing);
-    pictures.disable = solidImage(53, 19, kDisable);
-    // "Apply" is 30 x 12: centred across 53 (x + 11), a quarter of the free
-    // height plus 3 down (y + 4); pressed, 2 further right and down.
+    pictures.enable = solidImage(72, 23, kEnable);
+    pictures.doing = solidImage(72, 23, kDoing);
+    pictures.disable = solidImage(72, 23, kDisable);
+    // "Apply" is 30 x 12: centred on the 72 x 22 face (x + 21, y + 5); pressed,
+    // one further right and down, still inside; disabled, in grey.
     struct Case {
         const char* name;
         bool enabled, pressed;
@@ -110,15 +113,15 @@ TEST(SystemButtonDrawing, PictureAndCaptionFollowEnabledAndPressed) {
         std::string caption;
     };
     const Case cases[] = {
-        {"enabled", true, false, kEnable, "textOut 111 204 #000000 \"Apply\""},
-        {"enabled and pressed", true, true, kDoing, "textOut 113 206 #000000 \"Apply\""},
-        {"disabled", false, false, kDisable, "textOut 111 204 #000000 \"Apply\""},
-        {"disabled while pressed", false, true, kDisable, "textOut 111 204 #000000 \"Apply\""},
+        {"enabled", true, false, kEnable, "textOut 121 205 #000000 \"Apply\""},
+        {"enabled and pressed", true, true, kDoing, "textOut 122 206 #000000 \"Apply\""},
+        {"disabled", false, false, kDisable, "textOut 121 205 #9A9996 \"Apply\""},
+        {"disabled while pressed", false, true, kDisable, "textOut 121 205 #9A9996 \"Apply\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImageRecord backBuffer = solidImage(200, 240, kBackdrop);
-        ControlState button = control(ControlKind::SystemButton, {100, 200, 53, 19}, u"Apply");
+        ControlState button = control(ControlKind::SystemButton, {100, 200, 72, 23}, u"Apply");
         button.windowEnabled = c.enabled;
         button.pressed = c.pressed;
         FakeCanvas canvas;
@@ -321,6 +324,47 @@ TEST_F(SliderDrawing, TrackAndThumbByPositionAndEnabledState) {
     ImageRecord backBuffer = solidImage(80, 24, kBackdrop);
     drawSlider(slider, pictures, backBuffer);
     EXPECT_EQ(show(pixelAt(backBuffer, 31, 10)), show(kBackdrop)) << "a slider whose flag is clear draws nothing";
+}
+
+// The loaders give 24-bit records for 24-bit files: the track and thumbs drawn
+// from such files are copied as they are, opaque, as the 32-bit ones are.
+TEST_F(SliderDrawing, TwentyFourBitTrackAndThumbsFromFiles) {
+    test::TempFolder dir{"slider24", test::TempFolder::Enter::Yes};
+    // One-pixel 24-bit BMPs (blue, green, red, padded to 4 bytes): stretched
+    // onto the track and the thumb.
+    test::writeFile("track.bmp", test::writeBmp({1, 1, 24, 0, {0x10, 0x20, 0x30, 0}}));
+    test::writeFile("thumb.bmp", test::writeBmp({1, 1, 24, 0, {0x40, 0x50, 0x60, 0}}));
+    test::writeFile("thumb2.bmp", test::writeBmp({1, 1, 24, 0, {0x70, 0x80, 0x90, 0}}));
+    ASSERT_EQ(loadBmpFile(u"track.bmp", pictures.background), 1);
+    ASSERT_EQ(loadBmpFile(u"thumb.bmp", pictures.thumb), 1);
+    ASSERT_EQ(loadBmpFile(u"thumb2.bmp", pictures.disabledThumb), 1);
+    ASSERT_EQ(pictures.background.bitsPerPixel, 24);
+
+    const Bgra track{0x10, 0x20, 0x30, 0xFF}, thumb{0x40, 0x50, 0x60, 0xFF}, disabled{0x70, 0x80, 0x90, 0xFF};
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        slider.pos = 16;
+        slider.windowEnabled = enabled;
+        ImageRecord backBuffer = solidImage(80, 24, kBackdrop);
+        drawSlider(slider, pictures, backBuffer);
+        // The track runs from (6, 8) over 63 x 9; a 1-pixel thumb stands at the
+        // track's right end, so the track shows from its left.
+        EXPECT_EQ(show(pixelAt(backBuffer, 6, 8)), show(track));
+        EXPECT_EQ(show(pixelAt(backBuffer, 68, 16)), show(track));
+        EXPECT_EQ(show(pixelAt(backBuffer, 5, 8)), show(kBackdrop));
+        const ControlRect at = sliderThumbRect(slider, pictures);
+        EXPECT_EQ(show(pixelAt(backBuffer, at.x, at.y)), show(enabled ? thumb : disabled));
+    }
+}
+
+// Copying into a 24-bit record drops the alpha and keeps the colour.
+TEST(StretchCopy, IntoATwentyFourBitRecord) {
+    ImageRecord source = solidImage(1, 1, {1, 2, 3, 4});
+    ImageRecord destination;
+    ASSERT_TRUE(createImage24(3, 1, destination));
+    stretchCopy(destination, {1, 0, 2, 1}, source);
+    const std::vector<std::uint8_t> want{0, 0, 0, 1, 2, 3, 1, 2, 3};
+    EXPECT_EQ(std::vector<std::uint8_t>(destination.pixels.begin(), destination.pixels.begin() + 9), want);
 }
 
 }  // namespace

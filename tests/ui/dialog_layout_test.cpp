@@ -25,10 +25,10 @@ TEST(DialogLayout, DialogUnitsRoundToTheNearestPixel) {
 TEST(DialogLayout, ControlsStartAtTheirResourceRectangleInPixels) {
     const ControlTable table;
     EXPECT_EQ(table.rect(1000), (ControlRect{12, 32, 86, 94}));
-    EXPECT_EQ(table.rect(1023), (ControlRect{114, 165, 77, 23}));  // height 22.5 rounds up
+    EXPECT_EQ(table.rect(1023), (ControlRect{119, 165, 77, 23}));  // height 22.5 rounds up
     EXPECT_EQ(table.rect(1046), (ControlRect{709, 13, 28, 28}));
-    EXPECT_EQ(table.rect(1050), (ControlRect{242, 422, 53, 19}));
-    EXPECT_EQ(table.rect(1059), (ControlRect{88, 351, 23, 23}));  // moved right of the captions
+    EXPECT_EQ(table.rect(1050), (ControlRect{207, 422, 72, 23}));  // room for every caption
+    EXPECT_EQ(table.rect(1059), (ControlRect{98, 351, 23, 23}));  // moved right of the captions
     EXPECT_EQ(table.rect(1060), (ControlRect{520, 396, 203, 15}));  // below the full device column
     EXPECT_EQ(table.rect(4242), ControlRect{});
 }

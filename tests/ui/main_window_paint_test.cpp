@@ -41,7 +41,17 @@ TEST(PowerSourceLook, StateDecidesThePictureAndTheSourceText) {
     const Case cases[] = {
         {"no battery, whatever else", {true, true, true, true}, {3, -1, u"AC"}},
         {"on mains, not charging", {false, true, false, false}, {0, -1, u"AC"}},
-        {"on battery", {false, false, true, true}, {1, -1, u"Battery"}},
+        {"on battery, charge unknown", {false, false, true, true}, {1, -1, u"Battery"}},
+        // On battery the picture follows the charge band.
+        {"on battery, full", {false, false, false, false, 100}, {1, -1, u"Battery"}},
+        {"on battery, 67 %", {false, false, false, false, 67}, {1, -1, u"Battery"}},
+        {"on battery, 66 %: two bars", {false, false, false, false, 66}, {10, -1, u"Battery"}},
+        {"on battery, 34 %", {false, false, false, false, 34}, {10, -1, u"Battery"}},
+        {"on battery, 33 %: the yellow warning", {false, false, false, false, 33}, {11, -1, u"Battery"}},
+        {"on battery, 11 %", {false, false, false, false, 11}, {11, -1, u"Battery"}},
+        {"on battery, 10 %: red, low", {false, false, false, false, 10}, {12, -1, u"Battery"}},
+        {"on battery, empty", {false, false, false, false, 0}, {12, -1, u"Battery"}},
+        {"on mains the charge changes nothing", {false, true, false, false, 5}, {0, -1, u"AC"}},
         {"charging fast", {false, true, true, true}, {2, 5, u"AC"}},
         {"topping up", {false, true, true, false}, {2, 7, u"AC"}},
     };

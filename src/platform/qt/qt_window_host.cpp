@@ -16,10 +16,12 @@
 
 #include "platform/ports/canvas.h"
 #include "platform/ports/mouse_messages.h"
+#include "platform/qt/x11_window_hints.h"
 
 namespace nelvo {
 
-// The dialog's window: frameless, with no taskbar entry (a tool window),
+// The dialog's window: frameless, with no taskbar entry (a tool window, and
+// on X11 the window manager's skip-taskbar state, asked for on every show),
 // never closed by the window system itself; a close request (Alt+F4, the
 // window manager's close) becomes the window menu's close for the dialog to
 // decide. It shows the last picture presented, drawn in one piece, and
@@ -68,6 +70,7 @@ QtWindowHost::~QtWindowHost() = default;
 void QtWindowHost::create(WindowProcedure* proc) {
     proc_ = proc;
     widget_ = std::make_unique<QtDialogWidget>(*this);
+    if (!icon_.isNull()) widget_->setWindowIcon(icon_);
     widget_->installEventFilter(this);
     emit widgetCreated(widget_.get());
 }
@@ -89,8 +92,18 @@ void QtWindowHost::destroy() {
 
 void QtWindowHost::show(bool visible) {
     if (!widget_) return;
-    if (visible) widget_->showNormal();
-    else widget_->hide();
+    if (visible) {
+        // A hidden (withdrawn) window has lost its state with the manager.
+        if (!widget_->isVisible()) askNoTaskbarEntry(widget_.get());
+        widget_->showNormal();
+    } else {
+        widget_->hide();
+    }
+}
+
+void QtWindowHost::setWindowIcon(const QIcon& icon) {
+    icon_ = icon;
+    if (widget_) widget_->setWindowIcon(icon_);
 }
 
 void QtWindowHost::bringToFront() {

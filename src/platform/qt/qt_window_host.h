@@ -1,6 +1,7 @@
 #pragma once
 // The main window on Qt: a hidden frameless widget whose messages, timers and
 // key presses reach the dialog on the window's (GUI) thread.
+#include <QIcon>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -50,6 +51,9 @@ public:
     void endModalLoop() override;
 
     QWidget* widget() const;
+    // The window's icon (for taskbars and window switchers), for the window
+    // made now and every one create() makes later.
+    void setWindowIcon(const QIcon& icon);
 
     // The window's mouse input, from its widget.
     void mouseInput(QMouseEvent* event);
@@ -72,6 +76,7 @@ private:
     GuiThreadQueue queue_;  // work from other threads
     WindowProcedure* proc_ = nullptr;
     std::unique_ptr<QtDialogWidget> widget_;
+    QIcon icon_;
     std::map<int, std::unique_ptr<QTimer>> timers_;  // GUI thread only
     std::mutex timersMutex_;
     std::set<int> activeTimers_;  // what setTimer/killTimer asked for, from any thread

@@ -12,8 +12,10 @@ namespace nelvo {
 // takes source column i * source width / target width (rows likewise), so a
 // target of the picture's own size is an exact copy and a larger one repeats
 // whole pixels. The window's track and thumbs are drawn at their own size, so
-// nothing smoother is needed. Only 32-bit records with pixels take part; an
-// empty target draws nothing.
+// nothing smoother is needed. Either record may be 32-bit or 24-bit, as the
+// loaders give them: a 24-bit pixel copied into a 32-bit record lands opaque
+// (alpha 255), a 32-bit one copied into a 24-bit record loses its alpha. An
+// empty record or target draws nothing.
 void stretchCopy(ImageRecord& destination, const ControlRect& target, const ImageRecord& source);
 
 }  // namespace nelvo
