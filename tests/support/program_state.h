@@ -6,8 +6,8 @@ namespace nelvo::test {
 // Puts every module's process-wide state back to its start-up value: a new
 // program object (the state of config/, ui/, devices/, monitor/, modes/ and
 // status/), then what lives outside it: the global record, the menu-command
-// handlers, the command gate, the monitor's pending lock and event queue. Not
-// while a monitor thread runs.
+// handlers, the command gate, the termination request, the exit wait budget,
+// the monitor's pending lock and event queue. Not while a monitor thread runs.
 void resetProgramState();
 
 // Puts the global record shared with the plug-in back to its load-time
