@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/program.h"
@@ -57,12 +58,19 @@ private:
     fs::path folder_;
 };
 
+// The global record back to its presets, as a new process has it.
+void freshGlobalState() {
+    std::destroy_at(&globalState);
+    std::construct_at(&globalState);
+    setWindows62(false);
+}
+
 // The simulated machine on battery power, with the program's tick services.
 class SimulatedMachine {
 public:
     explicit SimulatedMachine(ProcessorTimes* processorTimes = nullptr)
         : machine_(config(), clock_, scratch_.folder()), battery_(machine_) {
-        resetGlobalState();
+        freshGlobalState();
         machine_.setAcLine(AcLine::Offline);
         load_.setLoad(30);
         p_.clock = &clock_;
@@ -76,11 +84,11 @@ public:
         setPlatform(&p_);
         installTickServices();
         lookUpProcessorTimeQuery();
-        resetLoadHistory();
+        clearLoadHistory();
     }
     ~SimulatedMachine() {
         setPlatform(nullptr);
-        resetGlobalState();
+        freshGlobalState();
     }
 
     // One monitor cycle: 250 ms of time, then the tick.

@@ -3,6 +3,8 @@
 namespace nelvo {
 
 Program::Program() {
+    attachConfigState(&config_);
+    attachUiState(&ui_);
     attachDevicesState(&devices_);
     attachMonitorState(&monitor_);
     attachModesState(&modes_);
@@ -14,6 +16,8 @@ Program::~Program() {
     attachModesState(nullptr);
     attachMonitorState(nullptr);
     attachDevicesState(nullptr);
+    attachUiState(nullptr);
+    attachConfigState(nullptr);
 }
 
 }  // namespace nelvo

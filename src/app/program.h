@@ -5,10 +5,12 @@
 // main before any thread, destroyed after the monitor thread has been joined;
 // only one lives at a time. A test gets a fresh program by destroying it and
 // building a new one (resetProgramState).
+#include "config/config_state.h"
 #include "devices/devices_state.h"
 #include "modes/modes_state.h"
 #include "monitor/monitor_state.h"
 #include "status/status_state.h"
+#include "ui/ui_state.h"
 
 namespace nelvo {
 
@@ -20,6 +22,8 @@ public:
     Program& operator=(const Program&) = delete;
 
 private:
+    ConfigState config_;
+    UiState ui_;
     DevicesState devices_;
     MonitorState monitor_;
     ModesState modes_;

@@ -188,7 +188,7 @@ bool CTamberDlg::OnInitDialog() {
 
     // Steps 33-34: the player list and the processor-load history.
     loadPlayerList();
-    resetLoadHistory();
+    clearLoadHistory();
     sampleProcessorLoad();
 
     // Steps 35-38: the panel's buttons, the stored settings, the version and

@@ -1,17 +1,9 @@
 #include "base/global_state.h"
 
-#include <memory>
-
 namespace nelvo {
 
 GlobalState globalState;
 int32_t IsWindows62 = 0;
-
-void resetGlobalState() {
-    std::destroy_at(&globalState);
-    std::construct_at(&globalState);
-    IsWindows62 = 0;
-}
 
 void setWindows62(bool windows62) { IsWindows62 = windows62 ? 1 : 0; }
 

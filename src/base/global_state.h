@@ -144,10 +144,6 @@ struct GlobalState {
 // The record itself. Zero-filled with its presets before the application starts.
 extern GlobalState globalState;
 
-// Puts the record back to its load-time contents (the presets above); used by
-// tests that run the start-up sequence more than once in one process.
-void resetGlobalState();
-
 // 1 when the operating system reports major >= 6 and minor == 2.
 extern int32_t IsWindows62;
 // Records the system version's verdict (start-up, once the version is known).

@@ -1,8 +1,8 @@
 #pragma once
 // The six settings of a power mode as the settings store and the defaults
 // file know them: one row per setting, in the order the first run copies them
-// (ui/setting_rows.h adds the window's row of each, modes/mode_settings.h the
-// field it is read into).
+// (ui/setting_rows.h adds the window's row of each, modes/mode_settings.cpp
+// its slider's scale and what the modes do with it).
 #include <array>
 #include <string_view>
 

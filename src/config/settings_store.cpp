@@ -9,6 +9,7 @@
 #include "base/case_fold.h"
 #include "base/global_state.h"
 #include "base/write_log.h"
+#include "config/config_state.h"
 #include "config/data_path.h"
 #include "config/device_names.h"
 #include "config/mode_setting_names.h"
@@ -65,17 +66,10 @@ struct OpenBatch {
 };
 thread_local OpenBatch openBatch;
 
-// Values and keys that could not be saved in this run; newer than the store's.
-struct Unsaved {
-    std::mutex mutex;
-    std::map<std::u16string, RegValue> values;  // valueId
-    std::set<std::u16string> keys;              // keyId
-    bool reported = false;
-};
-Unsaved& unsaved() {
-    static Unsaved u;
-    return u;
-}
+// Values (by valueId) and keys (by keyId) that could not be saved in this
+// run; newer than the store's.
+using Unsaved = UnsavedSettings;
+Unsaved& unsaved() { return configState().unsaved; }
 
 // Once until the next successful save: a failing disk must not flood the log.
 void reportNotSaved() {
@@ -260,14 +254,6 @@ bool settingsOnlyInMemory() {
     Unsaved& u = unsaved();
     std::lock_guard lock(u.mutex);
     return !u.values.empty() || !u.keys.empty();
-}
-
-void resetUnsavedSettings() {
-    Unsaved& u = unsaved();
-    std::lock_guard lock(u.mutex);
-    u.values.clear();
-    u.keys.clear();
-    u.reported = false;
 }
 
 std::u16string settingsKeyPath(const char16_t* modeName) {

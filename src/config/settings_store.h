@@ -46,8 +46,6 @@ bool createSettingsKey(const std::u16string& keyPath);
 // Whether the settings of this run live only in memory because the store
 // cannot save them (the shipped defaults, and what was changed since).
 bool settingsOnlyInMemory();
-// Forgets the values kept in memory (a new run; tests).
-void resetUnsavedSettings();
 
 // The key path of the main key (mode empty or null) or of a mode's subkey.
 std::u16string settingsKeyPath(const char16_t* modeName);

@@ -2,6 +2,7 @@
 
 #include "base/global_state.h"
 #include "config/device_names.h"
+#include "devices/devices_state.h"
 #include "platform/ports/controller_registers.h"
 
 namespace nelvo {
@@ -72,8 +73,6 @@ static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::applyPlace));
 static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::shutdownPlace));
 static_assert(placesAreAnOrder(kTable, &DeviceFeatureInfo::defaultPlace));
 
-std::array<DeviceFeature, kDeviceFeatureCount> records;
-
 int indexOf(DeviceId id) { return static_cast<int>(id); }
 
 // The series script's state code: the feature's first stored choice.
@@ -99,7 +98,7 @@ const DeviceFeatureInfo* deviceFeatureByCommand(int command) {
     return nullptr;
 }
 
-DeviceFeature& deviceFeature(DeviceId id) { return records[indexOf(id)]; }
+DeviceFeature& deviceFeature(DeviceId id) { return devicesState().features[static_cast<std::size_t>(indexOf(id))]; }
 
 bool deviceSupported(DeviceId id) {
     const GlobalState& g = globalState;
@@ -111,15 +110,6 @@ DeviceOrder devicesInOrder(int DeviceFeatureInfo::*place) {
     DeviceOrder order;
     for (int row : rowsInOrder(kTable, place)) order.ids[static_cast<std::size_t>(order.count++)] = kTable[static_cast<std::size_t>(row)].id;
     return order;
-}
-
-void resetDeviceFeatures() {
-    for (const auto& info : kTable) {
-        DeviceFeature& f = deviceFeature(info.id);
-        f.storedChoice.store(scriptChoice(info.id), std::memory_order_relaxed);
-        f.menuTick.store(0, std::memory_order_relaxed);
-        f.appliedState.store(0, std::memory_order_relaxed);
-    }
 }
 
 void loadScriptDeviceChoice(DeviceId id) {

@@ -105,10 +105,6 @@ DeviceFeature& deviceFeature(DeviceId id);
 // drive: not 0). LAN01 counts only while LANall is not supported.
 bool deviceSupported(DeviceId id);
 
-// Every record back to its start: ticks and applied states 0, the stored
-// choices the series script's state codes (tests).
-void resetDeviceFeatures();
-
 // Sets the feature's stored choice to the series script's state code (the
 // optical drive's choice, which the appliers do not read from the registry).
 void loadScriptDeviceChoice(DeviceId id);

@@ -22,6 +22,7 @@
 #include "hardware/vesk_io.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_selection.h"
+#include "modes/mode_settings.h"
 #include "modes/mode_table.h"
 #include "modes/profiles.h"
 #include "modes/slider_lock.h"
@@ -83,19 +84,11 @@ int applyTargetMode() {
     return isModeIndex(stored) ? stored : kDynamicSwitchingModeIndex;
 }
 
-struct SliderPositions {
-    int brightness, cpu, display, disk, sleep, hibernate;
-};
-
-SliderPositions readSliderPositions() {
+ModeSettingValues readSliderValues() {
     // Dynamic Switching moves the sliders from the monitor thread; take them
     // between two of its evaluations.
     std::lock_guard modeLock(modeChangeMutex());
-    return windowModel().read([](const ControlTable& t) {
-        return SliderPositions{t.sliderPos(kBrightnessSlider), t.sliderPos(kCpuSpeedSlider),
-                               t.sliderPos(kDisplayOffSlider), t.sliderPos(kDiskOffSlider),
-                               t.sliderPos(kSleepSlider),      t.sliderPos(kHibernateSlider)};
-    });
+    return windowModel().read([](const ControlTable& t) { return valuesAtSliders(t); });
 }
 
 void setBox(int box, bool ticked) {
@@ -182,10 +175,7 @@ void applyPanel() {
     }
 
     // The six sliders, for the plug-in to store as mode p's settings.
-    const SliderPositions s = readSliderPositions();
-    powerPlugin().ApplyTemp(p, diskTimeAt(s.disk).seconds, displayTimeAt(s.display).seconds,
-                            displayTimeAt(s.sleep).seconds, displayTimeAt(s.hibernate).seconds, s.brightness,
-                            s.cpu);
+    applyTempSettings(p, readSliderValues());
 }
 
 void cancelDeviceChecks() {

@@ -4,7 +4,6 @@
 
 #include "base/global_state.h"
 #include "base/relaxed.h"
-#include "hardware/power_plugin.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_settings.h"
 #include "modes/mode_table.h"
@@ -84,37 +83,19 @@ void evaluateDynamicMode() {
     if (chosen == kNoDecision || chosen == globalState.lastDynamicSubMode) return;
     globalState.lastDynamicSubMode = chosen;
 
-    const ModeSettings s = readModeSettings(chosen);
+    const ModeSettingValues stored = readModeSettings(chosen);
+    const int32_t cpuLevels = globalState.cpuLevelCount;
     struct Applied {
         int mode;
-        int brightness;
-        int32_t disk;
-        int32_t display;
-        int32_t sleep;
-        int32_t hibernate;
+        ModeSettingValues atSliders;
     };
     WindowModel& model = windowModel();
-    const Applied a = model.update([&s](ControlTable& t) {
-        t.setSliderPos(kBrightnessSlider, s.brightness);
-        t.setText(kBrightnessLabel, levelLabel(u"brightnessLevel", t.sliderPos(kBrightnessSlider)));
-        // The processor-speed range stays as it is; the label names the stored
-        // level, not the position the slider took.
-        t.setSliderPos(kCpuSpeedSlider, s.cpu);
-        t.setText(kCpuSpeedLabel, levelLabel(u"CPUspeed2", s.cpu));
-        // The hibernate range stays sleep..16 from the entry found.
-        t.setSliderPos(kHibernateSlider, showTimeoutSettings(t, s));
-        return Applied{t.listSelection(kModeList),
-                       t.sliderPos(kBrightnessSlider),
-                       diskTimeAt(t.sliderPos(kDiskOffSlider)).seconds,
-                       displayTimeAt(t.sliderPos(kDisplayOffSlider)).seconds,
-                       displayTimeAt(t.sliderPos(kSleepSlider)).seconds,
-                       displayTimeAt(t.sliderPos(kHibernateSlider)).seconds};
+    const Applied a = model.update([&](ControlTable& t) {
+        showModeSettingValues(t, stored, SettingsShownBy::DynamicSwitching, cpuLevels);
+        return Applied{t.listSelection(kModeList), valuesAtSliders(t)};
     });
     // No mode reaches the plug-in on a simple-series machine.
-    if (!globalState.SimpleSeries) {
-        powerPlugin().DynamicSwitch(a.mode, s.brightness, s.cpu, a.brightness, a.disk, a.display, a.sleep,
-                                    a.hibernate);
-    }
+    if (!globalState.SimpleSeries) dynamicSwitchSettings(a.mode, stored, a.atSliders);
     model.invalidate();
 }
 

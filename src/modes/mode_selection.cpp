@@ -6,7 +6,6 @@
 #include "base/global_state.h"
 #include "config/language_texts.h"
 #include "config/settings_store.h"
-#include "hardware/power_plugin.h"
 #include "modes/dynamic_switching.h"
 #include "modes/mode_change_lock.h"
 #include "modes/mode_settings.h"
@@ -21,16 +20,6 @@ namespace nelvo {
 namespace {
 
 bool isMode(int mode) { return mode >= 0 && mode < kModeCount; }
-
-// The four timeout sliders' seconds, read under the model's lock.
-PanelSeconds secondsAt(const ControlTable& t) {
-    PanelSeconds s;
-    s.display = displayTimeAt(t.sliderPos(kDisplayOffSlider)).seconds;
-    s.disk = diskTimeAt(t.sliderPos(kDiskOffSlider)).seconds;
-    s.sleep = displayTimeAt(t.sliderPos(kSleepSlider)).seconds;
-    s.hibernate = displayTimeAt(t.sliderPos(kHibernateSlider)).seconds;
-    return s;
-}
 
 }  // namespace
 
@@ -101,25 +90,11 @@ void showModeInPanel() {
 void showStoredSettings(int mode) {
     if (!isMode(mode)) mode = kDynamicSwitchingModeIndex;
     std::lock_guard lock(modeChangeMutex());
-    const ModeSettings s = readModeSettings(mode);
+    const ModeSettingValues stored = readModeSettings(mode);
     const int32_t cpuLevels = globalState.cpuLevelCount;
     WindowModel& model = windowModel();
     model.update([&](ControlTable& t) {
-        // Brightness and processor speed: the slider clamps an absent value
-        // (-1) to its minimum; the label shows the position it took.
-        t.setSliderPos(kBrightnessSlider, s.brightness);
-        t.setText(kBrightnessLabel, levelLabel(u"brightnessLevel", t.sliderPos(kBrightnessSlider)));
-
-        t.setSliderRange(kCpuSpeedSlider, 0, cpuLevels);
-        t.setSliderPos(kCpuSpeedSlider, s.cpu);
-        t.setText(kCpuSpeedLabel, levelLabel(u"CPUspeed2", t.sliderPos(kCpuSpeedSlider)));
-
-        const int hibernate = showTimeoutSettings(t, s);
-
-        // The hibernate range starts at the sleep slider's own position, which
-        // its range may have clamped below the sleep entry found.
-        t.setSliderRange(kHibernateSlider, t.sliderPos(kSleepSlider), static_cast<int>(displayTimeTable.size()) - 1);
-        t.setSliderPos(kHibernateSlider, hibernate);
+        showModeSettingValues(t, stored, SettingsShownBy::ModeSelection, cpuLevels);
     });
     model.invalidate();
 }
@@ -129,20 +104,16 @@ void applyModeSettings() {
     if (globalState.SimpleSeries) return;
     struct Panel {
         int mode;
-        PanelSeconds seconds;
-        int brightness;
-        int cpu;
+        ModeSettingValues atSliders;
     };
     const Panel p = windowModel().read([](const ControlTable& t) {
-        return Panel{t.listSelection(kModeList), secondsAt(t), t.sliderPos(kBrightnessSlider),
-                     t.sliderPos(kCpuSpeedSlider)};
+        return Panel{t.listSelection(kModeList), valuesAtSliders(t)};
     });
-    powerPlugin().pwrApply(0, p.mode, p.seconds.display, p.seconds.disk, p.seconds.sleep, p.seconds.hibernate,
-                           p.brightness, p.cpu);
+    pwrApplySettings(p.mode, p.atSliders);
 }
 
 PanelSeconds panelSeconds() {
-    return windowModel().read([](const ControlTable& t) { return secondsAt(t); });
+    return windowModel().read([](const ControlTable& t) { return panelSecondsOf(valuesAtSliders(t)); });
 }
 
 }  // namespace nelvo

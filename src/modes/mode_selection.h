@@ -3,15 +3,9 @@
 // and their labels, and the plug-in's pwrApply.
 #include <cstdint>
 
-namespace nelvo {
+#include "modes/mode_settings.h"
 
-// Seconds handed to the plug-in for the four timeout sliders.
-struct PanelSeconds {
-    int32_t disk = 0;
-    int32_t display = 0;
-    int32_t sleep = 0;
-    int32_t hibernate = 0;
-};
+namespace nelvo {
 
 // The current mode: the selection of the hidden mode list (1035), 0..4; -1
 // while nothing is selected (before the list is filled).

@@ -37,7 +37,7 @@ int32_t averageProcessorLoad() { return monitorState().cpuLoadAverage.load(kRela
 
 void lookUpProcessorTimeQuery() { queryAvailable = platform().processorTimes->exists(); }
 
-void resetLoadHistory() {
+void clearLoadHistory() {
     MonitorState& s = monitorState();
     s.sampler = {};
     s.loadSamples = {};

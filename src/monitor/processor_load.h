@@ -15,8 +15,8 @@ int32_t averageProcessorLoad();
 // ProcessorTimes). Without it every sample is 0.
 void lookUpProcessorTimeQuery();
 // Clears the sampler (no previous sample) and the average (ring empty,
-// cpuLoadAverage 0).
-void resetLoadHistory();
+// cpuLoadAverage 0): the start-up's step before its first sample.
+void clearLoadHistory();
 // Takes one processor-load sample: the percentage of processor time not spent
 // idle since the last successful sample, rounded, not clamped. 0 for the
 // first successful sample and for any failed query (which leaves the previous

@@ -7,13 +7,9 @@
 #include "base/wide_format.h"
 #include "platform/ports/about_box.h"
 #include "platform/ports/platform.h"
+#include "ui/ui_state.h"
 
 namespace nelvo {
-
-namespace {
-// Set while run() is in progress; the window's thread only.
-bool boxOpen = false;
-}  // namespace
 
 std::u16string versionLine() {
     const std::u16string_view format =
@@ -26,17 +22,17 @@ std::u16string versionLine() {
 
 void openAboutBox() {
     // The box already open is the one the user sees; a second would stack on it.
-    if (boxOpen) return;
+    if (uiState().aboutBoxOpen) return;
     const std::u16string line = versionLine();
-    boxOpen = true;
+    uiState().aboutBoxOpen = true;
     platform().aboutBox->run(line);
-    boxOpen = false;
+    uiState().aboutBoxOpen = false;
 }
 
-bool aboutBoxOpen() { return boxOpen; }
+bool aboutBoxOpen() { return uiState().aboutBoxOpen; }
 
 bool closeAboutBox() {
-    if (!boxOpen) return false;
+    if (!uiState().aboutBoxOpen) return false;
     platform().aboutBox->close();
     return true;
 }
@@ -45,7 +41,5 @@ void installAboutHandlers() {
     setCommandHandler(kAboutCommandFullMenu, [](int) { openAboutBox(); });
     setCommandHandler(kAboutCommandSimpleMenu, [](int) { openAboutBox(); });
 }
-
-void resetAboutBox() { boxOpen = false; }
 
 }  // namespace nelvo

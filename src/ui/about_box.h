@@ -32,7 +32,4 @@ bool closeAboutBox();
 // Hooks both About commands to openAboutBox.
 void installAboutHandlers();
 
-// Forgets an open box (tests).
-void resetAboutBox();
-
 }  // namespace nelvo

@@ -3,18 +3,16 @@
 #include <atomic>
 
 #include "base/relaxed.h"
+#include "ui/ui_state.h"
 
 namespace nelvo {
 
-namespace {
-std::atomic<int32_t> holdOff{0};
-}  // namespace
+void holdOffBrightnessMirror(int32_t passes) { uiState().brightnessHoldOff.store(passes, kRelaxed); }
 
-void holdOffBrightnessMirror(int32_t passes) { holdOff.store(passes, kRelaxed); }
-
-int32_t brightnessHoldOffLeft() { return holdOff.load(kRelaxed); }
+int32_t brightnessHoldOffLeft() { return uiState().brightnessHoldOff.load(kRelaxed); }
 
 void stepBrightnessHoldOff() {
+    std::atomic<int32_t>& holdOff = uiState().brightnessHoldOff;
     int32_t count = holdOff.load(kRelaxed);
     while (count > 0 && !holdOff.compare_exchange_weak(count, count - 1, kRelaxed)) {
     }

@@ -4,36 +4,23 @@
 
 #include "base/command_gate.h"
 #include "base/handler_registry.h"
+#include "ui/ui_state.h"
 
 namespace nelvo {
 
 namespace {
 
-HandlerRegistry& controlHandlers() {
-    static HandlerRegistry registry;
-    return registry;
-}
+HandlerRegistry& controlHandlers() { return uiState().controlHandlers; }
 
-struct SliderHook {
-    std::mutex mutex;
-    ControlHandler handler;
-};
+using SliderHook = SliderMovedHook;
 
-SliderHook& sliderHook() {
-    static SliderHook hook;
-    return hook;
-}
+SliderHook& sliderHook() { return uiState().sliderMoved; }
 
 }  // namespace
 
 void setControlHandler(int control, ControlHandler handler) { controlHandlers().set(control, std::move(handler)); }
 
 bool notifyControlHandler(int control) { return takingCommands() && controlHandlers().run(control); }
-
-void clearControlHandlers() {
-    controlHandlers().clear();
-    setSliderMovedHandler({});
-}
 
 void setSliderMovedHandler(ControlHandler handler) {
     SliderHook& hook = sliderHook();

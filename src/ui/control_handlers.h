@@ -15,8 +15,6 @@ void setControlHandler(int control, ControlHandler handler);
 // Runs the control's handler, outside the registry's lock (a handler may set
 // handlers). False when the control has none.
 bool notifyControlHandler(int control);
-// Removes every handler, the slider handler too (tests).
-void clearControlHandlers();
 
 // What moving any slider does after its position is set: the slider movement
 // rules, which the mode settings own. Replaces the handler; empty removes it.

@@ -5,6 +5,7 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "ui/control_ids.h"
+#include "ui/ui_state.h"
 #include "ui/window_pictures.h"
 #include "ui/window_tooltips.h"
 
@@ -12,19 +13,9 @@ namespace nelvo {
 
 namespace {
 
-// Window thread only.
-struct Surface {
-    ImageRecord backBuffer;
-    int batteryFrame = 0;
-    bool painted = false;
-    int paints = 0;
-    PowerSourceLook lastLook;
-};
+using Surface = WindowSurfaceState;
 
-Surface& surface() {
-    static Surface s;
-    return s;
-}
+Surface& surface() { return uiState().surface; }
 
 CanvasTarget targetOf(ImageRecord& image) {
     if (image.pixels.empty()) return {};
@@ -92,11 +83,5 @@ std::optional<PaintedPicture> lastPaintedPicture() {
 int batteryFrame() { return surface().batteryFrame; }
 int paintCount() { return surface().paints; }
 PowerSourceLook lastPowerSourceLook() { return surface().lastLook; }
-
-void resetMainWindowSurface() {
-    Surface& s = surface();
-    releaseImage(s.backBuffer);
-    s = Surface{};
-}
 
 }  // namespace nelvo

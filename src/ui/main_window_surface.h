@@ -38,7 +38,4 @@ int batteryFrame();
 int paintCount();
 PowerSourceLook lastPowerSourceLook();
 
-// Back to no picture and frame 0 (tests).
-void resetMainWindowSurface();
-
 }  // namespace nelvo

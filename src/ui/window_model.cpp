@@ -3,19 +3,11 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "platform/ports/window_messages.h"
+#include "ui/ui_state.h"
 
 namespace nelvo {
 
-WindowModel& windowModel() {
-    static WindowModel model;
-    return model;
-}
-
-void WindowModel::reset() {
-    std::lock_guard lock(mutex_);
-    table_ = ControlTable();
-    repaintPending_ = false;
-}
+WindowModel& windowModel() { return uiState().windowModel; }
 
 WindowSnapshot WindowModel::snapshot() const {
     std::lock_guard lock(mutex_);

@@ -19,9 +19,6 @@ using WindowSnapshot = ControlTable;
 
 class WindowModel {
 public:
-    // Back to the resource's state; drops a pending repaint (tests).
-    void reset();
-
     WindowSnapshot snapshot() const;
     bool has(int id) const;
     // A copy of one control; id 0 for a number the dialog does not have.

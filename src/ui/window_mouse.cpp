@@ -7,25 +7,16 @@
 #include "ui/control_input.h"
 #include "ui/slider_thumb.h"
 #include "ui/window_model.h"
+#include "ui/ui_state.h"
 #include "ui/window_pictures.h"
 
 namespace nelvo {
 
 namespace {
 
-struct MouseState {
-    bool inWindow = false;         // a leave report has been asked for
-    std::optional<int> hot;        // the image button the pointer is over
-    std::optional<int> pressed;    // the control the left button holds
-    bool draggingThumb = false;    // the press took the slider's thumb
-    int grabOffset = 0;            // pointer x less the thumb's left, while dragging
-    MousePoint last;
-};
+using MouseState = WindowMouseState;
 
-MouseState& state() {
-    static MouseState s;
-    return s;
-}
+MouseState& state() { return uiState().mouse; }
 
 bool takesMouse(const ControlState& c) {
     if (!c.windowVisible || !c.windowEnabled) return false;
@@ -215,7 +206,5 @@ bool handleWindowMouseMessage(const WindowMessage& msg) {
     if (requests.windowDrag) window->startWindowDrag();
     return true;
 }
-
-void resetWindowMouse() { state() = MouseState{}; }
 
 }  // namespace nelvo

@@ -53,7 +53,4 @@ MousePoint lastMousePoint();
 // host. False for any other message.
 bool handleWindowMouseMessage(const WindowMessage& msg);
 
-// Back to no pointer, no press (tests).
-void resetWindowMouse();
-
 }  // namespace nelvo

@@ -5,6 +5,7 @@
 #include "base/write_log.h"
 #include "ui/control_ids.h"
 #include "ui/image_loading.h"
+#include "ui/ui_state.h"
 #include "ui/window_model.h"
 
 namespace nelvo {
@@ -108,10 +109,7 @@ void loadWindowPictures(WindowPictures& p) {
     }
 }
 
-WindowPictures& windowPictures() {
-    static WindowPictures pictures;
-    return pictures;
-}
+WindowPictures& windowPictures() { return uiState().pictures; }
 
 void fitButtonsToPictures(const WindowPictures& pictures) {
     windowModel().update([&](ControlTable& t) {

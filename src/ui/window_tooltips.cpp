@@ -9,17 +9,13 @@
 #include "platform/ports/tooltips.h"
 #include "ui/control_ids.h"
 #include "ui/tooltips.h"
+#include "ui/ui_state.h"
 
 namespace nelvo {
 
 namespace {
 
-// What the port holds, so a paint that moves nothing calls nothing. Window
-// thread only.
-std::map<int, ToolRect>& portRects() {
-    static std::map<int, ToolRect> rects;
-    return rects;
-}
+std::map<int, ToolRect>& portRects() { return uiState().tooltipRects; }
 
 ToolRect toolRectOf(const ControlState* c) {
     if (!c || !c->windowVisible) return {};
@@ -64,7 +60,5 @@ void setPowerSourceTooltip(std::u16string_view sourceKey) {
     setToolText(kPowerSourceIcon, text);
     platform().tooltips->updateText(kPowerSourceIcon, text);
 }
-
-void resetWindowTooltips() { portRects().clear(); }
 
 }  // namespace nelvo

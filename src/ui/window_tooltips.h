@@ -24,7 +24,4 @@ std::u16string powerSourceTooltipText(std::u16string_view sourceKey);
 // Sets that text on the tool (and the port's tool), on every paint.
 void setPowerSourceTooltip(std::u16string_view sourceKey);
 
-// Forgets the rectangles handed to the port (tests).
-void resetWindowTooltips();
-
 }  // namespace nelvo

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settings_store.h"
+#include "devices/device_features.h"
 #include "devices/panel_cut_arming.h"
 #include "devices/vid_engine_arming.h"
 #include "modes/modes_state.h"
@@ -14,7 +16,18 @@
 #include "status/battery_status.h"
 #include "status/charging_estimate.h"
 #include "status/status_state.h"
+#include "platform/ports/platform.h"
+#include "support/memory_registry.h"
 #include "support/program_state.h"
+#include "ui/about_box.h"
+#include "ui/brightness_hold_off.h"
+#include "ui/control_handlers.h"
+#include "ui/control_ids.h"
+#include "ui/dialog_layout.h"
+#include "ui/image_record.h"
+#include "ui/window_model.h"
+#include "ui/window_mouse.h"
+#include "ui/window_pictures.h"
 
 namespace nelvo::test {
 namespace {
@@ -55,6 +68,49 @@ TEST(Program, ANewProgramStartsEveryFolderFromItsStartValues) {
     EXPECT_EQ(chargeEstimateState().sampleCount, 0);
     EXPECT_EQ(statusState().trayMenuOpen.load(), 0);
     EXPECT_EQ(statusState().lifeHours.load(), 0);
+}
+
+// The window, the device records and the settings not yet saved start afresh
+// as well: nothing a test leaves there reaches the next one.
+TEST(Program, ANewProgramStartsTheWindowTheDeviceRecordsAndTheUnsavedSettingsAfresh) {
+    MemoryRegistry registry;
+    ASSERT_TRUE(registry.createKey(settingsKeyPath(u"Normal")));
+    Platform platform;
+    platform.registry = &registry;
+    setPlatform(&platform);
+    registry.setFailWrites(true);
+    EXPECT_FALSE(WriteSetting(u"brightness", u"Normal", 7));
+    ASSERT_TRUE(settingsOnlyInMemory());
+
+    windowModel().update(&ControlTable::setText, kBrightnessLabel, std::u16string(u"level 7"));
+    createImage32(4, 3, windowPictures().background);
+    holdOffBrightnessMirror();
+    int clicks = 0;
+    setControlHandler(kApplyButton, [&clicks](int) { ++clicks; });
+    setSliderMovedHandler([&clicks](int) { ++clicks; });
+    mouseMove(12, 34, false);
+    deviceFeature(DeviceId::Audio).menuTick = 1;
+    deviceFeature(DeviceId::Audio).appliedState = 1;
+    ASSERT_EQ(lastMousePoint().x, 12);
+
+    resetProgramState();
+
+    EXPECT_FALSE(settingsOnlyInMemory());
+    EXPECT_EQ(ReadSetting(u"brightness", u"Normal"), 0xFFFFFFFFu) << "the value kept in memory is gone";
+    EXPECT_EQ(windowModel().control(kBrightnessLabel).text, std::u16string(findDialogControl(kBrightnessLabel)->resourceText));
+    EXPECT_FALSE(windowModel().repaintPending());
+    EXPECT_EQ(windowPictures().background.width, 0);
+    EXPECT_EQ(brightnessHoldOffLeft(), 0);
+    EXPECT_FALSE(notifyControlHandler(kApplyButton));
+    EXPECT_FALSE(notifySliderMoved(kBrightnessSlider));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(lastMousePoint().x, 0);
+    EXPECT_EQ(lastMousePoint().y, 0);
+    EXPECT_FALSE(pressedControl().has_value());
+    EXPECT_FALSE(aboutBoxOpen());
+    EXPECT_EQ(deviceFeature(DeviceId::Audio).menuTick.load(), 0);
+    EXPECT_EQ(deviceFeature(DeviceId::Audio).appliedState.load(), 0);
+    setPlatform(nullptr);
 }
 
 }  // namespace

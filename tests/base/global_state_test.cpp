@@ -1,4 +1,5 @@
 #include "base/global_state.h"
+#include "support/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ TEST(GlobalState, ResetRestoresThePresets) {
     globalState.lastDynamicSubMode = 3;
     globalState.monitorFinished = 0;
     globalState.SeriesNumber = 12;
-    resetGlobalState();
+    test::resetGlobalState();
     EXPECT_EQ(globalState.lastDynamicSubMode, 1);
     EXPECT_EQ(globalState.monitorFinished.load(), 1);
     EXPECT_EQ(globalState.SeriesNumber, 0u);

@@ -28,6 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/tooltips.h"
 #include "ui/window_model.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 class LanguageTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         platform_.systemInfo = &system_;
         setPlatform(&platform_);
         fs::create_directory(folder_ / "Language");
@@ -53,7 +54,7 @@ protected:
         if (previousConfig_) ::setenv("XDG_CONFIG_HOME", previousConfig_->c_str(), 1);
         else ::unsetenv("XDG_CONFIG_HOME");
         setPlatform(nullptr);
-        resetGlobalState();
+        test::resetGlobalState();
         loadDefineTable();  // leaves the program's table empty for other tests
     }
     void write(const fs::path& relative, const std::string& bytes) {
@@ -90,7 +91,7 @@ TEST_F(LanguageTextsTest, ANewSystemLanguageIsChosenAndRecordedOnce) {
     // The second start finds the code recorded and writes nothing.
     const std::string before = readBytes(languageIni());
     const auto stamp = fs::last_write_time(languageIni());
-    resetGlobalState();
+    test::resetGlobalState();
     ChooseLanguage();
     EXPECT_EQ(languageName(), u"Language/Portuguese");
     EXPECT_EQ(manualName(), u"Nelvo User Manual_PT.pdf");
@@ -299,7 +300,7 @@ TEST_F(LanguageTextsTest, TooltipsHoldOneToolPerControlWithItsText) {
     write("Language/English.ini",
           "[dynamic]\r\nPower Saving Mode.=Power saving\r\nLANoffItem=Network off\r\nLVDS_10=Panel (T)\r\n");
     ChooseLanguage();
-    windowModel().reset();
+    test::resetWindowControls();
     createTooltips();
     const WindowSnapshot window = windowModel().snapshot();
     EXPECT_TRUE(window.tooltipControl().created);
@@ -319,7 +320,7 @@ TEST_F(LanguageTextsTest, TooltipsHoldOneToolPerControlWithItsText) {
     EXPECT_FALSE(setToolText(1023, u"no tool"));
     EXPECT_EQ(windowModel().read(&ControlTable::toolText, 1047), u"Power Source: AC");
     EXPECT_FALSE(windowModel().read(&ControlTable::hasTool, 1023));
-    windowModel().reset();
+    test::resetWindowControls();
 }
 
 // The window's own texts once the language is chosen: the labels and check
@@ -335,7 +336,7 @@ TEST_F(LanguageTextsTest, WindowTextsComeFromTheChosenLanguage) {
                                         u"#define IDC_NO_TEXT 1037\r\n#define IDC_BUTTON_HighP 1002\r\n"));
     loadDefineTable();
     ChooseLanguage();
-    windowModel().reset();
+    test::resetWindowControls();
     std::u16string(u"NV12-A").copy(globalState.versionSeries, 6);
     std::u16string(u"1.0.0").copy(globalState.PWMversion, 5);
     applyControlCaptions();
@@ -351,7 +352,7 @@ TEST_F(LanguageTextsTest, WindowTextsComeFromTheChosenLanguage) {
     EXPECT_EQ(window.text(1051), u"Cancelar");
     EXPECT_EQ(window.text(1052), u"Padr\u00e3o");
     EXPECT_EQ(window.text(1061), u"NV12-A ,1.0.0");
-    windowModel().reset();
+    test::resetWindowControls();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "base/global_state.h"
 #include "support/temp_folder.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -21,11 +22,11 @@ namespace fs = std::filesystem;
 class OptionsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         fs::create_directory(folder_ / "Setting");
     }
     void TearDown() override {
-        resetGlobalState();
+        test::resetGlobalState();
     }
     void writeOptions(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / "Setting" / name, std::ios::binary) << text;

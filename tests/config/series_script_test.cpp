@@ -20,6 +20,7 @@
 #include "platform/ports/platform.h"
 #include "support/fake_debug_output.h"
 #include "support/temp_folder.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -49,7 +50,7 @@ std::string precompiled(const char* source) {
 class SeriesScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         previous_ = &platform();
         // Each debugger line with the answers stored at the moment it was written.
         debug_.onWrite = [this](std::u16string_view text) {
@@ -63,7 +64,7 @@ protected:
     void TearDown() override {
         closeScriptStates();
         setPlatform(previous_);
-        resetGlobalState();
+        test::resetGlobalState();
     }
 
     void write(const fs::path& file, std::string_view text) { dir_.write(file, text); }
@@ -226,7 +227,7 @@ TEST_F(SeriesScriptTest, FailuresKeepWhatRanAndStartUpGoesOn) {
     write("Setting/bad.lua", "Audio(1) Audio(\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetGlobalState();
+        test::resetGlobalState();
         globalState.Audio = 7;
         debugLines_.clear();
         fs::remove("Setting/init.lua");
@@ -318,7 +319,7 @@ TEST_F(SeriesScriptTest, RunawayLoopsEndAtTheInstructionLimit) {
     write("Setting/g.lua", "for i = 1, 100000 do end Audio(1)");
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        resetGlobalState();
+        test::resetGlobalState();
         writeInit(script);
         runSeriesScript();
         EXPECT_EQ(globalState.checkSeries, 1);
@@ -379,7 +380,7 @@ TEST_F(SeriesScriptTest, MemoryBombsEndWithAMemoryError) {
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        resetGlobalState();
+        test::resetGlobalState();
         writeInit(script);
         runSeriesScript();
         EXPECT_EQ(globalState.checkSeries, 1);

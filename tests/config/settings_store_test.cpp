@@ -14,6 +14,7 @@
 #include "platform/ports/platform.h"
 #include "support/memory_registry.h"
 #include "support/temp_folder.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -38,16 +39,14 @@ RegValue rawValue(RegType type, std::vector<uint8_t> data) {
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
-        resetUnsavedSettings();
+        test::resetProgramState();
         platform_.registry = &registry_;
         setPlatform(&platform_);
         fs::create_directory(folder_ / "Setting");
     }
     void TearDown() override {
         setPlatform(nullptr);
-        resetGlobalState();
-        resetUnsavedSettings();
+        test::resetProgramState();
     }
     void writeSetting(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / "Setting" / name, std::ios::binary) << text;
@@ -407,7 +406,7 @@ TEST_F(SettingsStoreTest, DeviceStatesFollowTheScriptFlags) {
         {"nothing declared", [](GlobalState&) {}, u"RegLongB", false},
     };
     for (const auto& c : cases) {
-        resetGlobalState();
+        test::resetGlobalState();
         registry_.clear();
         registry_.createKey(kMain);
         c.set(globalState);
@@ -440,7 +439,8 @@ TEST_F(SettingsStoreTest, AFirstRunThatCannotBeSavedRunsOnTheShippedDefaultsInMe
     EXPECT_EQ(ReadSetting(u"brightness", u"Normal"), 7u);
     registry_.setFailWrites(false);
 
-    resetUnsavedSettings();  // the next start
+    test::resetProgramState();  // the next start
+    startSeries(12);
     FirstRunInit();
     EXPECT_EQ(registry_.dword(kMain, u"profile"), 2u);
     EXPECT_EQ(registry_.dword(modeKey(u"HighPerformance"), u"brightness"), 3u);

@@ -12,6 +12,7 @@
 #include "platform/sim/virtual_clock.h"
 #include "support/fake_window_host.h"
 #include "support/temp_folder.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -22,12 +23,12 @@ protected:
         window.windowThread = test::WindowThread::Inline;
         platform.window = &window;
         addStatusCommands(commands, machine, platform);
-        resetGlobalState();
+        test::resetGlobalState();
         globalState.BrightnessPort = 90;
         machine.setRegister(90, 0xF8, false);
         machine.subscribeEvents([this](uintptr_t wParam) { events.push_back(wParam); });
     }
-    ~StatusCommandsTest() override { resetGlobalState(); }
+    ~StatusCommandsTest() override { test::resetGlobalState(); }
 
     test::TempFolder folder{"status-commands"};
     VirtualClock clock;

@@ -8,6 +8,7 @@
 #include "devices/vid_engine_arming.h"
 #include "modes/profiles.h"
 #include "devices/devices_state.h"
+#include "support/program_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -223,7 +224,7 @@ TEST_F(ShutdownRestoreTest, FullSeriesRestoresWhatWasSwitchedOffWhateverTheBoxes
 TEST_F(ShutdownRestoreTest, SimpleMachinesRestoreEverythingSwitchedOffWhateverFunctionEnableSays) {
     for (int functionEnable : {1, 0}) {
         SCOPED_TRACE(functionEnable);
-        resetDeviceFeatures();
+        resetDeviceRecords();
         globalState.SimpleSeries = 1;
         globalState.FunctionEnable = functionEnable;
         globalState.TaskWaitSec = 0;

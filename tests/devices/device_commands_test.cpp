@@ -9,6 +9,7 @@
 #include "ui/control_ids.h"
 #include "ui/control_input.h"
 #include "devices/devices_state.h"
+#include "support/program_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(DeviceCommandsTest, EachCommandTogglesItsOwnFeature) {
         globalState.LANport = kLanReg;
         globalState.VIDport = kVidReg;
         globalState.LVDSport = kLvdsReg;
-        resetDeviceFeatures();
+        resetDeviceRecords();
         fake.vesk.registers.clear();
         fake.trace_.clear();
         support({c.id});

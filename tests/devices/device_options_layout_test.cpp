@@ -4,6 +4,7 @@
 
 #include "devices/device_fixture.h"
 #include "ui/control_input.h"
+#include "support/program_state.h"
 
 namespace nelvo::test {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(DeviceOptionsLayoutTest, SupportedBoxesCloseUpUnderTheFirstPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetGlobalState();
-        windowModel().reset();
+        resetWindowControls();
         for (DeviceId id : c.supported) supportFlag(id) = 1;
         const ControlRect first = rect(1036);
         layoutDeviceCheckBoxes();

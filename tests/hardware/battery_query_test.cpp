@@ -12,6 +12,7 @@
 #include "platform/ports/platform.h"
 #include "support/fake_battery_devices.h"
 #include "support/fake_platform.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -21,7 +22,7 @@ std::u16string text(const char16_t* zeroEnded) { return zeroEnded; }
 class BatteryQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         previous_ = &platform();
         fakes_.batteryDevices = &devices_;
         fakes_.vesk = &vesk_;
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         setPlatform(previous_);
-        resetGlobalState();
+        test::resetGlobalState();
     }
     void setWord(uint32_t reg, uint32_t value) {
         vesk_.registers[reg] = value & 0xFF;

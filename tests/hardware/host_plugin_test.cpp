@@ -12,6 +12,7 @@
 #include "hardware/plugin_test_platform.h"
 #include "hardware/power_plugin.h"
 #include "platform/ports/power_actions.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -40,7 +41,7 @@ public:
 class PluginOnMachine : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(8);
         env.platform.powerActions = &power;
     }
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override {
         unloadPowerPlugin();
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(0);
     }
 

@@ -11,6 +11,7 @@
 #include "hardware/plugin_host_services.h"
 #include "hardware/plugin_test_platform.h"
 #include "hardware/power_plugin.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -29,7 +30,7 @@ constexpr uint8_t kOnline = 1, kOffline = 0, kUnknownSource = 255;
 class OurPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(6);
         ASSERT_TRUE(loadPowerPlugin(programFile("Danto.so").c_str()));
         ASSERT_EQ(bindPowerPlugin(), 0);
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override {
         unloadPowerPlugin();
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(0);
     }
 

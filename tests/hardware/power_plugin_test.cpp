@@ -10,6 +10,7 @@
 #include "hardware/plugin_host_services.h"
 #include "hardware/plugin_test_platform.h"
 #include "support/temp_folder.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -37,12 +38,12 @@ void callEveryEntry() {
 class PowerPluginBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(5);
     }
     void TearDown() override {
         unloadPowerPlugin();
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(0);
     }
     PluginTestPlatform env;
@@ -95,7 +96,7 @@ TEST_F(PowerPluginBinding, MissingSetGlobalsIsCountedAndNotCalled) {
 TEST_F(PowerPluginBinding, OurPluginBindsEveryEntryUnderBothNames) {
     for (const char* name : {"Danto.so", "Ruvel.so"}) {
         SCOPED_TRACE(name);
-        resetGlobalState();
+        test::resetGlobalState();
         env.calls.clear();
         ASSERT_TRUE(loadPowerPlugin(programFile(name).c_str()));
         EXPECT_EQ(bindPowerPlugin(), 0);
@@ -154,11 +155,11 @@ TEST_F(PowerPluginBinding, UnloadAndReloadForgetTheOldEntries) {
 class PluginHostServices : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         installHostServices();
     }
     void TearDown() override {
-        resetGlobalState();
+        test::resetGlobalState();
         setMachineCpuLevelCount(0);
     }
     const NelvoHostServices& s = hostServices();

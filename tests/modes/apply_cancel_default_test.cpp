@@ -275,6 +275,12 @@ TEST_F(ApplyTest, StoresForTheStoredModeNotTheShownOne) {
     EXPECT_EQ(modeValue(0, u"hibernation"), 3600u);
     EXPECT_EQ(modeValue(3, u"HDoff"), std::nullopt);
     EXPECT_EQ(windowModel().read(&ControlTable::listSelection, kModeList), 3);
+    // Mode 0's values in the order they reach the store: Apply's nine check
+    // values in the boxes' order, then the six settings the plug-in keeps.
+    EXPECT_EQ(fp.registry.writtenNames(settingsKeyPath(modeName(0).c_str())),
+              (std::vector<std::u16string>{u"LCDchk", u"ODDchk", u"AudioChk", u"LANchk", u"LANallChk", u"VIDchk",
+                                           u"LCD_Tchk", u"LongB_Tchk", u"LAN_Tchk", u"brightness", u"CPU",
+                                           u"videoOff", u"HDoff", u"sleeping", u"hibernation"}));
 }
 
 TEST_F(ApplyTest, StoredModeThatNamesNoModeStoresForDynamicSwitching) {

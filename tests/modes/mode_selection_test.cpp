@@ -11,6 +11,7 @@
 #include "modes/modes_fixture.h"
 #include "ui/control_input.h"
 #include "modes/modes_state.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(ModeSelection, StartUpShowingSetsThePanelWithoutMarkingOrEvaluating) {
     EXPECT_EQ(s.hibernate, 600);
 
     // A start mode outside 0..4 shows Dynamic Switching's settings.
-    windowModel().reset();
+    test::resetWindowControls();
     showStoredSettings(-1);
     EXPECT_THAT(panel().pos, ElementsAre(3, 4, 2, 2, 4, 5));
 }

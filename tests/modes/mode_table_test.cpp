@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "modes/mode_settings.h"
 #include "modes/mode_table.h"
 #include "modes/modes_state.h"
 #include "support/program_state.h"
@@ -17,21 +18,27 @@ TEST(ModeTable, NamesAndButtonsByIndex) {
     EXPECT_EQ(modeTable[kDynamicSwitchingModeIndex].textKey, u"Dynamic Switch Mode.");
 }
 
-TEST(ModeTable, TimeTablesRunFromNeverToTheirLongestTime) {
-    EXPECT_EQ(displayTimeTable.front().seconds, 0);
-    EXPECT_EQ(displayTimeTable.front().labelKey, u"Never");
-    EXPECT_EQ(displayTimeTable.back().seconds, 21600);
-    EXPECT_EQ(displayTimeTable.back().labelKey, u"6hours");
-    EXPECT_EQ(diskTimeTable.front().labelKey, u"Never");
-    EXPECT_EQ(diskTimeTable.back().seconds, 18000);
-    EXPECT_EQ(diskTimeTable.back().labelKey, u"5hours");
-    for (size_t i = 1; i < displayTimeTable.size(); ++i)
-        EXPECT_GT(displayTimeTable[i].seconds, displayTimeTable[i - 1].seconds) << i;
-    for (size_t i = 1; i < diskTimeTable.size(); ++i)
-        EXPECT_GT(diskTimeTable[i].seconds, diskTimeTable[i - 1].seconds) << i;
+// Display off, sleep and hibernate share one set of steps; disk off has its
+// own; brightness and processor speed are levels.
+TEST(ModeSettingSteps, TimeoutsRunFromNeverToTheirLongestTime) {
+    const std::span<const TimeEntry> display = settingTimes(ModeSettingId::DisplayOff);
+    const std::span<const TimeEntry> disk = settingTimes(ModeSettingId::DiskOff);
+    EXPECT_EQ(display.front().seconds, 0);
+    EXPECT_EQ(display.front().labelKey, u"Never");
+    EXPECT_EQ(display.back().seconds, 21600);
+    EXPECT_EQ(display.back().labelKey, u"6hours");
+    EXPECT_EQ(disk.front().labelKey, u"Never");
+    EXPECT_EQ(disk.back().seconds, 18000);
+    EXPECT_EQ(disk.back().labelKey, u"5hours");
+    for (size_t i = 1; i < display.size(); ++i) EXPECT_GT(display[i].seconds, display[i - 1].seconds) << i;
+    for (size_t i = 1; i < disk.size(); ++i) EXPECT_GT(disk[i].seconds, disk[i - 1].seconds) << i;
+    for (ModeSettingId id : {ModeSettingId::Sleep, ModeSettingId::Hibernate})
+        EXPECT_EQ(settingTimes(id).data(), display.data()) << static_cast<int>(id);
+    for (ModeSettingId id : {ModeSettingId::Brightness, ModeSettingId::Cpu})
+        EXPECT_TRUE(settingTimes(id).empty()) << static_cast<int>(id);
 }
 
-TEST(ModeTable, IndexLookupsFallBackToNever) {
+TEST(ModeSettingSteps, IndexLookupsFallBackToNever) {
     struct Case {
         int32_t seconds;
         int display;
@@ -42,17 +49,19 @@ TEST(ModeTable, IndexLookupsFallBackToNever) {
         {18000, 15, 13}, {21600, 16, 0}, {-1, 0, 0} /* absent */, {1, 0, 0} /* no entry */,
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(indexInDisplayTimeTable(c.seconds), c.display) << c.seconds;
-        EXPECT_EQ(indexInDiskTimeTable(c.seconds), c.disk) << c.seconds;
+        EXPECT_EQ(indexInTimes(settingTimes(ModeSettingId::DisplayOff), c.seconds), c.display) << c.seconds;
+        EXPECT_EQ(indexInTimes(settingTimes(ModeSettingId::DiskOff), c.seconds), c.disk) << c.seconds;
     }
 }
 
-TEST(ModeTable, EntryAtClampsIntoTheTable) {
-    EXPECT_EQ(displayTimeAt(-3).labelKey, u"Never");
-    EXPECT_EQ(displayTimeAt(16).labelKey, u"6hours");
-    EXPECT_EQ(displayTimeAt(100).labelKey, u"6hours");
-    EXPECT_EQ(diskTimeAt(14).labelKey, u"5hours");
-    EXPECT_EQ(diskTimeAt(2).seconds, 300);
+TEST(ModeSettingSteps, EntryAtClampsIntoTheSteps) {
+    const std::span<const TimeEntry> display = settingTimes(ModeSettingId::DisplayOff);
+    const std::span<const TimeEntry> disk = settingTimes(ModeSettingId::DiskOff);
+    EXPECT_EQ(timeAt(display, -3).labelKey, u"Never");
+    EXPECT_EQ(timeAt(display, 16).labelKey, u"6hours");
+    EXPECT_EQ(timeAt(display, 100).labelKey, u"6hours");
+    EXPECT_EQ(timeAt(disk, 14).labelKey, u"5hours");
+    EXPECT_EQ(timeAt(disk, 2).seconds, 300);
 }
 
 TEST(ModeTable, HibernateLookupTableStartsAtZero) {

@@ -13,6 +13,7 @@
 #include "config/settings_store.h"
 #include "hardware/power_plugin.h"
 #include "modes/dynamic_switching.h"
+#include "modes/mode_settings.h"
 #include "modes/mode_table.h"
 #include "monitor/processor_load.h"
 #include "support/fake_platform.h"
@@ -40,8 +41,9 @@ protected:
         // FakePlatform has put the record back to its presets.
         std::string texts = "[dynamic]\nbrightnessLevel=level %d\nCPUspeed2=speed %d\n";
         auto line = [&texts](std::u16string_view key) { texts += toUtf8(key) + "=" + toUtf8(keyText(key)) + "\n"; };
-        for (const auto& e : displayTimeTable) line(e.labelKey);
-        for (const auto& e : diskTimeTable) line(e.labelKey);
+        for (const ModeSettingName& setting : modeSettingNames) {
+            for (const auto& e : settingTimes(setting.id)) line(e.labelKey);
+        }
         for (const auto& m : modeTable) line(m.name);
         fp.writeFile("lang.ini", texts);
         const std::u16string name = fromUtf8((fp.folder() / "lang").string());

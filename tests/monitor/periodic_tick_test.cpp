@@ -6,6 +6,7 @@
 #include "monitor/periodic_tick.h"
 #include "monitor_fixture.h"
 #include "monitor/monitor_state.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -189,7 +190,7 @@ TEST(KeepDisplayAwake, CountsOnlyHighLoadChecksAndComparesUnsigned) {
     Platform p;
     p.displayPower = &display;
     setPlatform(&p);
-    resetGlobalState();
+    test::resetGlobalState();
     monitorState().keepAwakeCount = 0;
     globalState.SetThreadCPU = 30;
     struct Step {
@@ -209,7 +210,7 @@ TEST(KeepDisplayAwake, CountsOnlyHighLoadChecksAndComparesUnsigned) {
         EXPECT_EQ(display.calls().lines().size(), s.requests) << s.average;
     }
     setPlatform(nullptr);
-    resetGlobalState();
+    test::resetGlobalState();
     monitorState().cpuLoadAverage = 0;
     monitorState().keepAwakeCount = 0;
 }

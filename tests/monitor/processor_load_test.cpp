@@ -42,7 +42,7 @@ TEST_F(ProcessorLoad, RoundsHalfUpAndIsNotClamped) {
     for (Case c : {Case{0.754, 1, 25}, Case{0.7549, 1, 25},
                    Case{0.7451, 1, 25}, Case{0.7449, 1, 26}, Case{0, 2, 100},
                    Case{1.2, 1, -19}, Case{3, 2, -49}}) {
-        resetLoadHistory();
+        clearLoadHistory();
         sampleAt(10, 10, c.processors);
         EXPECT_EQ(sampleAt(11, 10 + c.idle, c.processors), c.load)
             << c.idle << " idle on " << c.processors;
@@ -56,21 +56,21 @@ TEST_F(ProcessorLoad, AverageOfTheLastEightSamples) {
     EXPECT_EQ(monitorState().cpuLoadAverage.load(), 55);
 
     // Before the ring fills: the mean of the samples so far, truncated toward 0.
-    resetLoadHistory();
+    clearLoadHistory();
     for (auto [sample, average] : std::vector<std::pair<int, int>>{{5, 5}, {6, 5}, {-20, -3}}) {
         addLoadSample(sample);
         EXPECT_EQ(monitorState().cpuLoadAverage.load(), average) << sample;
     }
 
     // Once filled: a shift, so a negative sum rounds toward minus infinity.
-    resetLoadHistory();
+    clearLoadHistory();
     for (int s : {0, 0, 0, 0, 0, 0, 0, -1}) addLoadSample(s);
     EXPECT_EQ(monitorState().cpuLoadAverage.load(), -1);
 }
 
 TEST_F(ProcessorLoad, AFailedQueryCountsZeroAndTheNextSampleSpansBothIntervals) {
     for (int failing = 0; failing < 3; ++failing) {
-        resetLoadHistory();
+        clearLoadHistory();
         EXPECT_EQ(sampleAt(10, 10), 0);
         EXPECT_EQ(sampleAt(11, 12), 50);
         times.at(12, 12);  // a fully busy second, but the query fails
@@ -121,7 +121,7 @@ TEST_F(ProcessorLoad, WithoutTheQueryEverySampleIsZero) {
 TEST_F(ProcessorLoad, ResetForgetsThePreviousSampleAndTheAverage) {
     sampleAt(10, 10);
     addLoadSample(60);
-    resetLoadHistory();
+    clearLoadHistory();
     EXPECT_EQ(monitorState().cpuLoadAverage.load(), 0);
     EXPECT_EQ(sampleAt(11, 10), 0);
     addLoadSample(8);

@@ -9,6 +9,7 @@
 #include "platform/ports/platform.h"
 #include "platform/sim/sim_load.h"
 #include "platform/sim/virtual_clock.h"
+#include "support/program_state.h"
 
 namespace nelvo {
 namespace {
@@ -16,17 +17,17 @@ namespace {
 class SimLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlobalState();
+        test::resetGlobalState();
         p.processorTimes = &load;
         setPlatform(&p);
         lookUpProcessorTimeQuery();
-        resetLoadHistory();
+        clearLoadHistory();
         addLoadCommands(commands, load);
     }
     void TearDown() override {
         setPlatform(nullptr);
-        resetLoadHistory();
-        resetGlobalState();
+        clearLoadHistory();
+        test::resetGlobalState();
     }
     // One sample after `ms` more milliseconds.
     int32_t sampleAfter(uint32_t ms) {

@@ -1,21 +1,15 @@
 #include "support/program_state.h"
 
+#include <memory>
+
 #include "app/program.h"
 #include "base/command_gate.h"
 #include "base/command_handlers.h"
 #include "base/termination.h"
 #include "base/global_state.h"
-#include "config/settings_store.h"
 #include "devices/device_features.h"
 #include "devices/device_switching.h"
 #include "monitor/event_queue.h"
-#include "ui/about_box.h"
-#include "ui/brightness_hold_off.h"
-#include "ui/control_handlers.h"
-#include "ui/main_window_surface.h"
-#include "ui/window_mouse.h"
-#include "ui/window_pictures.h"
-#include "ui/window_tooltips.h"
 #include "ui/window_model.h"
 
 namespace nelvo::test {
@@ -41,21 +35,30 @@ void resetProgramState() {
     // Each folder's state: a fresh program object.
     rebuildProgram();
     resetGlobalState();
-    windowModel().reset();
-    resetMainWindowSurface();
-    resetWindowMouse();
-    resetWindowTooltips();
-    windowPictures() = WindowPictures{};
-    clearControlHandlers();
     clearCommandHandlers();
     startTakingCommands();
     clearTerminationRequest();
-    resetUnsavedSettings();
-    resetDeviceFeatures();
     endExitWaitBudget();
     deletePendingLockAndQueue();
-    holdOffBrightnessMirror(0);
-    resetAboutBox();
+}
+
+void resetGlobalState() {
+    std::destroy_at(&globalState);
+    std::construct_at(&globalState);
+    setWindows62(false);
+}
+
+void resetWindowControls() {
+    windowModel().update([](ControlTable& table) { table = ControlTable(); });
+}
+
+void resetDeviceRecords() {
+    for (const DeviceFeatureInfo& info : deviceFeatureTable()) {
+        DeviceFeature& record = deviceFeature(info.id);
+        record.menuTick.store(0);
+        record.appliedState.store(0);
+        loadScriptDeviceChoice(info.id);
+    }
 }
 
 }  // namespace nelvo::test

@@ -73,7 +73,7 @@ TEST_F(SettingRowsLayoutTest, TheKeyboardPortRegisterHidesTheFirstTwoRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        model().reset();
+        test::resetWindowControls();
         vesk.registers[1108] = c.kbPort;
         globalState.SimpleSeries = c.simpleSeries;
         layoutSettingRows();

@@ -11,6 +11,7 @@
 #include "base/command_handlers.h"
 #include "base/global_state.h"
 #include "base/wide_text.h"
+#include "modes/mode_settings.h"
 #include "modes/mode_table.h"
 #include "modes/slider_movement.h"
 #include "platform/ports/platform.h"
@@ -29,8 +30,10 @@ protected:
     UiFixture() {
         resetProgramState();
         std::string texts = "[dynamic]\nbrightnessLevel=level %d\nCPUspeed2=speed %d\n";
-        for (const auto& e : displayTimeTable) texts += toUtf8(e.labelKey) + "=" + toUtf8(keyText(e.labelKey)) + "\n";
-        for (const auto& e : diskTimeTable) texts += toUtf8(e.labelKey) + "=" + toUtf8(keyText(e.labelKey)) + "\n";
+        for (const ModeSettingName& setting : modeSettingNames) {
+            for (const auto& e : settingTimes(setting.id))
+                texts += toUtf8(e.labelKey) + "=" + toUtf8(keyText(e.labelKey)) + "\n";
+        }
         folder_.write("lang.ini", texts);
 
         std::copy(std::begin(globalState.LanguageName), std::end(globalState.LanguageName), savedLanguage_);
