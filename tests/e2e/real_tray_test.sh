@@ -34,11 +34,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# Waits up to four times $1 tenths of a second for the command after it to
+# succeed: X servers and window managers start slowly on a loaded machine
+# (the sanitizer legs run beside each other), and a wait ends at success.
 wait_for() {
-  local tenths=$1; shift
-  for ((t = 0; t < tenths; t++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
+  local deadline=$(( $(date +%s%N) / 100000000 + $1 * 4 )); shift
+  until "$@" >/dev/null 2>&1; do
+    (( $(date +%s%N) / 100000000 < deadline )) || return 1
+    sleep 0.1
+  done
 }
 
 cp -r "$program_src" "$work/program"
