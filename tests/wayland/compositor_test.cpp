@@ -101,15 +101,17 @@ TEST_F(OnCompositor, InputIsActivityAndItsAbsenceIdleness) {
     const uint32_t before = input.lastInputTick();
     EXPECT_EQ(input.lastInputTick(), before);
 
-    const uint32_t typed = clock_.tickCount();
+    const uint32_t typing = clock_.tickCount();
     run("wtype -k space");
+    const uint32_t typed = clock_.tickCount();
     ASSERT_TRUE(waitUntil([&] { return idleFor() < 500; })) << "the key press never counted as input";
-    // Idle again afterwards, the last input at the key press (to within the
-    // notification's timeout).
+    // Idle again afterwards, the last input at the key press: between the
+    // start and the end of wtype, to within a scheduling slip (the
+    // compositor's "idle" comes a notification timeout after the key).
     ASSERT_TRUE(waitUntil([&] { return idleFor() >= 1500; }));
-    const int32_t offBy = static_cast<int32_t>(input.lastInputTick() - typed);
-    EXPECT_GE(offBy, -static_cast<int32_t>(WaylandSession::kIdleNoticeMs) - 200);
-    EXPECT_LE(offBy, 2000);
+    const uint32_t last = input.lastInputTick();
+    EXPECT_LE(static_cast<int32_t>(typing - last), 200) << "last input " << typing - last << " ms before the key";
+    EXPECT_LE(static_cast<int32_t>(last - typed), 200) << "last input " << last - typed << " ms after the key";
 }
 
 // What sway logged: the requests that reached it and what it made of them.
