@@ -18,7 +18,7 @@ using ::testing::IsEmpty;
 
 OutputLayout layout(std::string name, std::string mode, std::string rate, int x, int y, std::string rotation,
                     bool primary) {
-    return {std::move(name), std::move(mode), std::move(rate), x, y, std::move(rotation), primary};
+    return {std::move(name), std::move(mode), std::move(rate), x, y, std::move(rotation), primary, {}};
 }
 
 TEST(XrandrQuery, ReadsEachShowingOutputsModePositionRotationAndPrimary) {
@@ -76,6 +76,12 @@ TEST(XrandrQuery, TheRestoreCommandPutsTheLayoutBack) {
                             "1920x0", "--rotate", "left", "--primary"));
     EXPECT_THAT(outputRestoreCommand(layout("DP-3", "", "", 3000, 0, "inverted", false)),
                 ElementsAre("xrandr", "--output", "DP-3", "--auto", "--pos", "3000x0", "--rotate", "inverted"));
+    // A layout a Wayland compositor had: mirrored, scaled (xrandr has no such scale).
+    OutputLayout wayland = layout("DP-2", "2560x1440", "59.951", 0, 0, "flipped-90", false);
+    wayland.scale = "1.5";
+    EXPECT_THAT(outputRestoreCommand(wayland),
+                ElementsAre("xrandr", "--output", "DP-2", "--mode", "2560x1440", "--rate", "59.951", "--pos", "0x0",
+                            "--rotate", "left", "--reflect", "x"));
 }
 
 TEST(HostDevicesStateFile, WhatIsWrittenReadsBackTheSame) {
@@ -85,12 +91,15 @@ TEST(HostDevicesStateFile, WhatIsWrittenReadsBackTheSame) {
     state.bluetooth = true;
     state.muted = true;
     state.outputs = {layout("HDMI-1", "1920x1080", "60.00", 1920, 0, "left", true),
-                     layout("DP-3", "", "", 0, 1080, "normal", false)};
+                     layout("DP-3", "", "", 0, 1080, "normal", false),
+                     layout("DP-2", "2560x1440", "59.951", 2560, 0, "flipped-270", false)};
+    state.outputs.back().scale = "1.25";
     const std::string text = formatHostDevicesState(state);
     EXPECT_EQ(text,
               "nelvo host devices 1\nnetworking on\nwireless off\nbluetooth on\naudio muted\n"
               "output HDMI-1 mode=1920x1080 rate=60.00 pos=1920x0 rotate=left primary\n"
-              "output DP-3 pos=0x1080 rotate=normal\n");
+              "output DP-3 pos=0x1080 rotate=normal\n"
+              "output DP-2 mode=2560x1440 rate=59.951 pos=2560x0 rotate=flipped-270 scale=1.25\n");
     const ParsedHostDevicesState parsed = parseHostDevicesState(text);
     EXPECT_TRUE(parsed.recognised);
     EXPECT_EQ(parsed.rejectedLines, 0);
@@ -134,8 +143,13 @@ TEST(HostDevicesStateFile, DamagedContentIsNeverActedOn) {
          "output HDMI-1 pos=0x0 rotate=normal colour=blue\n"
          "output HDMI-1 pos=0x0 rotate=normal mode=\n"
          "output HDMI-1 pos=0x0 pos=1x1 rotate=normal\n"
+         "output HDMI-1 pos=0x0 rotate=normal scale=0\n"
+         "output HDMI-1 pos=0x0 rotate=normal scale=-1\n"
+         "output HDMI-1 pos=0x0 rotate=normal scale=17\n"
+         "output HDMI-1 pos=0x0 rotate=normal scale=1e1\n"
+         "output HDMI-1 pos=0x0 rotate=flipped-45\n"
          "output HDMI-1 mode=1920x1080 pos=0x0 rotate=normal\n",
-         true, 9, oneOutput},
+         true, 14, oneOutput},
         {"NUL inside", std::string("nelvo host devices 1\nnetwor\0king on\nnetworking on\n", 50), true, 1, networkOn},
     };
     for (const Case& c : cases) {

@@ -34,6 +34,7 @@ HostServices servicesOf(HostBackend& b) {
     s.bluetooth = b.bluetooth.get();
     s.profiles = b.profiles.get();
     s.waylandSession = waylandSession();
+    s.wayland = b.wayland.get();
     // DPMS, the screen saver and xrandr are X11's: a Wayland desktop keeps
     // its display to itself (an XWayland server would only pretend).
     s.display = s.waylandSession ? nullptr : &b.display;
@@ -66,7 +67,8 @@ HostBackend::HostBackend(Clock& clock, const HostMapping& m)
       desktopIdle(clientOn<DesktopIdleMonitor>(sessionBus.get())),
       screenSaver(clientOn<ScreenSaverClient>(sessionBus.get())),
       sessionIdle(clock),
-      input(clock, &sessionIdle, desktopIdle.get(), waylandSession()),
+      wayland(WaylandSession::open(clock)),
+      input(clock, &sessionIdle, desktopIdle.get(), waylandSession(), wayland.get()),
       devices(mapping, servicesOf(*this), backlight, LinuxHostDevices::defaultStateFile()),
       deviceEvents(m.sysfs),
       power(clock, input, devices, backlight, powerStatus, servicesOf(*this), upower.get()),
@@ -88,6 +90,8 @@ HostBackend::~HostBackend() {
 }
 
 void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> desktopChoseMode) {
+    // The compositor answers at once; one that does not gets a second.
+    const bool ready = wayland && wayland->waitReady(std::chrono::seconds(1));
     // What this session offers, once, for whoever wonders why a switch does
     // nothing (here, once the log has its clock).
     const std::string line = std::string("Host: system bus ") + (systemBus ? "yes" : "no") + ", logind " +
@@ -98,6 +102,13 @@ void HostBackend::startEvents(WindowHost& window, std::function<void(int mode)> 
                              ", backlight " +
                              (backlight.present() ? backlight.deviceName() : std::string("none"));
     WriteLog(u"%s", fromUtf8(line));
+    if (wayland) {
+        const WaylandSession::Offers offers = wayland->offers();
+        const auto use = [](const std::string& protocol) { return protocol.empty() ? std::string("none") : protocol; };
+        WriteLog(u"%s", fromUtf8(std::string("Host: Wayland compositor") + (ready ? "" : " (no answer yet)") +
+                                 ": idle " + use(offers.idle) + ", display power " + use(offers.outputPower) +
+                                 ", outputs " + use(offers.outputs)));
+    }
     HostPowerEvents events;
     WindowHost* w = &window;
     events.powerBroadcast = [w](uintptr_t event) { w->postMessage({WM_POWERBROADCAST, event, 0}); };

@@ -27,6 +27,7 @@
 #include "platform/linux/sysfs_power_status.h"
 #include "platform/linux/udev_monitor.h"
 #include "platform/linux/upower_client.h"
+#include "platform/linux/wayland_session.h"
 #include "platform/linux/x11_display_power.h"
 #include "platform/linux/xdg_open_shell.h"
 #include "platform/linux/xss_input_idle.h"
@@ -71,6 +72,8 @@ struct HostBackend {
     std::unique_ptr<DesktopIdleMonitor> desktopIdle;
     std::unique_ptr<ScreenSaverClient> screenSaver;
     XssInputIdle sessionIdle;
+    // Our own connection to the Wayland compositor; null outside a Wayland session.
+    std::unique_ptr<WaylandSession> wayland;
     X11DisplayPower display;
     HostInputIdle input;
     LinuxHostDevices devices;

@@ -42,6 +42,7 @@ bool readOutput(std::istringstream& words, HostDevicesState& state) {
         if (field == "primary" && !o.primary) o.primary = true;
         else if (key == "mode" && eq != std::string::npos && o.mode.empty() && !value.empty()) o.mode = value;
         else if (key == "rate" && eq != std::string::npos && o.rate.empty() && !value.empty()) o.rate = value;
+        else if (key == "scale" && eq != std::string::npos && o.scale.empty() && !value.empty()) o.scale = value;
         else if (key == "pos" && !hasPosition && readPosition(value, o.x, o.y)) hasPosition = true;
         else if (key == "rotate" && !hasRotation && !value.empty()) {
             o.rotation = value;
@@ -72,6 +73,7 @@ std::string formatHostDevicesState(const HostDevicesState& s) {
         if (!o.mode.empty()) out << " mode=" << o.mode;
         if (!o.rate.empty()) out << " rate=" << o.rate;
         out << " pos=" << o.x << "x" << o.y << " rotate=" << o.rotation;
+        if (!o.scale.empty()) out << " scale=" << o.scale;
         if (o.primary) out << " primary";
         out << "\n";
     }

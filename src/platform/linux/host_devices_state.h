@@ -10,6 +10,7 @@
 //   bluetooth on
 //   audio unmuted
 //   output HDMI-1 mode=1920x1080 rate=60.00 pos=1920x0 rotate=left primary
+//   output DP-2 mode=2560x1440 rate=59.951 pos=0x0 rotate=normal scale=1.5
 //
 // Each line says how a device was before Nelvo switched it off; a device
 // without a line was not switched off.

@@ -408,7 +408,12 @@ void HostPower::heardProfileChange(const std::string& profile, std::optional<siz
 
 bool HostPower::setDisplayOffSeconds(uint32_t seconds) {
     X11DisplayPower* display = services_.display;
-    if (!display || !display->available()) return devices_.unsupported("display off time", "no X display with DPMS");
+    if (!display || !display->available()) {
+        // No Wayland protocol sets a compositor's blanking time: its own settings keep it.
+        return devices_.unsupported("display off time", services_.waylandSession
+                                                             ? "a Wayland desktop keeps its own blanking time"
+                                                             : "no X display with DPMS");
+    }
     return display->setDisplayOffSeconds(seconds);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/linux/power_profiles_client.h"
 #include "platform/linux/run_program.h"
 #include "platform/linux/sysfs_backlight.h"
+#include "platform/linux/wayland_session.h"
 #include "platform/linux/x11_display_power.h"
 #include "platform/ports/brightness_scale.h"
 
@@ -262,10 +263,26 @@ bool LinuxHostDevices::setPanelBacklight(bool on) {
     return setBacklightRaw(restore.value_or(backlight_.maxBrightness()));
 }
 
+namespace {
+
+constexpr const char* kNoOutputManagement =
+    "a Wayland session whose compositor offers no output management (zwlr_output_manager_v1): the desktop keeps "
+    "its outputs";
+
+}  // namespace
+
+WaylandSession* LinuxHostDevices::outputCompositor() {
+    WaylandSession* compositor = services_.wayland;
+    return compositor && !compositor->offers().outputs.empty() ? compositor : nullptr;
+}
+
 bool LinuxHostDevices::setExternalOutputs(bool on) {
     if (!mapping_.externalOutputs) return false;
-    if (services_.waylandSession)
-        return unsupported("external outputs", "a Wayland session: the desktop keeps its outputs");
+    if (services_.waylandSession) {
+        WaylandSession* compositor = outputCompositor();
+        if (!compositor) return unsupported("external outputs", kNoOutputManagement);
+        return on ? restoreWaylandOutputs(*compositor) : switchOffWaylandOutputs(*compositor);
+    }
     if (!programOnPath("xrandr")) return unsupported("external outputs", "xrandr is not installed");
     if (on) return restoreOutputs();
     const std::optional<std::string> query = runProgram({"xrandr", "--query"});
@@ -291,10 +308,57 @@ bool LinuxHostDevices::setExternalOutputs(bool on) {
     return all;
 }
 
+bool LinuxHostDevices::switchOffWaylandOutputs(WaylandSession& compositor) {
+    const std::optional<std::vector<WaylandHead>> heads = compositor.outputs();
+    if (!heads) return unsupported("external outputs", "the compositor has not described its outputs");
+    std::vector<OutputLayout> switching;
+    for (const WaylandHead& head : *heads) {
+        if (!head.enabled || !externalOutputName(head.name)) continue;
+        const bool known = std::any_of(state_.outputs.begin(), state_.outputs.end(),
+                                       [&](const OutputLayout& k) { return k.name == head.name; });
+        const OutputLayout layout = layoutOfHead(head);
+        // A layout the state file could not hold back (a negative position,
+        // an odd name) is not switched off: it could not come back.
+        if (!known && validOutputLayout(layout)) switching.push_back(layout);
+    }
+    if (switching.empty()) return true;
+    // Written down before they go dark, so that a crash cannot lose them.
+    for (const OutputLayout& o : switching) state_.outputs.push_back(o);
+    saveState();
+    std::vector<std::string> names;
+    for (const OutputLayout& o : switching) names.push_back(o.name);
+    if (compositor.configureOutputs(names, {})) return true;
+    for (const OutputLayout& o : switching) std::erase(state_.outputs, o);
+    saveState();
+    return unsupported("external outputs", "the compositor refused to switch the outputs off");
+}
+
+bool LinuxHostDevices::restoreWaylandOutputs(WaylandSession& compositor) {
+    if (state_.outputs.empty()) return true;
+    const std::optional<std::vector<WaylandHead>> heads = compositor.outputs();
+    if (!heads) return unsupported("external outputs", "the compositor has not described its outputs");
+    // Outputs unplugged meanwhile stay in the file for when they come back.
+    std::vector<OutputLayout> present, left;
+    for (const OutputLayout& o : state_.outputs) {
+        const bool here = std::any_of(heads->begin(), heads->end(), [&](const WaylandHead& h) { return h.name == o.name; });
+        (here ? present : left).push_back(o);
+    }
+    if (present.empty()) return true;
+    if (!compositor.configureOutputs({}, present)) {
+        return unsupported("external outputs", "the compositor refused to switch an output back on");
+    }
+    state_.outputs = std::move(left);
+    saveState();
+    return true;
+}
+
 bool LinuxHostDevices::restoreOutputs() {
     if (state_.outputs.empty()) return true;
-    if (services_.waylandSession)
-        return unsupported("external outputs", "a Wayland session: the desktop keeps its outputs");
+    if (services_.waylandSession) {
+        WaylandSession* compositor = outputCompositor();
+        if (!compositor) return unsupported("external outputs", kNoOutputManagement);
+        return restoreWaylandOutputs(*compositor);
+    }
     if (!programOnPath("xrandr")) return unsupported("external outputs", "xrandr is not installed");
     std::vector<OutputLayout> left;
     for (const OutputLayout& o : state_.outputs) {
@@ -321,9 +385,19 @@ bool LinuxHostDevices::setPanelPower(bool on) {
             return false;
         }
     }
-    if (!display || !display->available()) return unsupported("display power", "no X display with DPMS");
-    display->monitorPower(on);
-    return true;
+    if (display && display->available()) {
+        display->monitorPower(on);
+        return true;
+    }
+    if (WaylandSession* compositor = services_.wayland; compositor && !compositor->offers().outputPower.empty()) {
+        if (compositor->setOutputsPower(on)) return true;
+        return unsupported("display power", "the compositor refused to switch the outputs' power");
+    }
+    if (services_.waylandSession) {
+        return unsupported("display power",
+                           "the compositor offers no output power management (zwlr_output_power_manager_v1)");
+    }
+    return unsupported("display power", "no X display with DPMS");
 }
 
 std::optional<int> LinuxHostDevices::brightnessLevel() {

@@ -18,6 +18,7 @@ class NetworkManagerClient;
 class PowerProfilesClient;
 class ScreenSaverClient;
 class SysfsBacklight;
+class WaylandSession;
 class X11DisplayPower;
 
 // The services of this session the device options use; each null when it is
@@ -31,15 +32,18 @@ struct HostServices {
     PowerProfilesClient* profiles = nullptr;
     X11DisplayPower* display = nullptr;
     // A Wayland session: X11-only tools (xrandr) are left alone; the
-    // desktop keeps its outputs.
+    // outputs and their power go through the compositor where it offers
+    // that (`wayland`), else the desktop keeps them.
     bool waylandSession = false;
+    WaylandSession* wayland = nullptr;
 };
 
 // The device options on Linux, as machine.ini's [host] section maps them:
 // NetworkManager and BlueZ for the network switch, the default audio output's
 // mute (wpctl, pactl or amixer, whichever the session has), the backlight
 // through logind, external outputs through xrandr, the display's power
-// through DPMS. What a switch turned off is put back as it was: the network,
+// through DPMS; on a Wayland desktop the outputs and the display's power
+// through the compositor's protocols (wayland_session.h). What a switch turned off is put back as it was: the network,
 // Bluetooth and the sound as they were found, each external output with its
 // mode, position, rotation and primary flag. A switch the session lacks or
 // refuses is logged once ("Host: ... unsupported: why").
@@ -89,6 +93,10 @@ private:
     bool restoreBluetooth();
     bool restoreAudio();
     bool restoreOutputs();
+    bool switchOffWaylandOutputs(WaylandSession& compositor);
+    bool restoreWaylandOutputs(WaylandSession& compositor);
+    // The compositor that manages outputs in a Wayland session; null elsewhere.
+    WaylandSession* outputCompositor();
     // The first mixer tool on PATH; empty when there is none.
     std::string mixerTool();
     std::optional<bool> readMuted(const std::string& tool);

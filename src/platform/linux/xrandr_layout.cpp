@@ -34,6 +34,19 @@ bool rotationWord(const std::string& s) {
     return s == "normal" || s == "left" || s == "inverted" || s == "right";
 }
 
+// Wayland's mirrored transforms: xrandr prints none of them.
+bool mirroredRotationWord(const std::string& s) {
+    return s == "flipped" || s == "flipped-90" || s == "flipped-180" || s == "flipped-270";
+}
+
+bool scaleLike(const std::string& s) {
+    if (s.empty()) return true;
+    if (!rateLike(s)) return false;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && value > 0 && value <= 16;
+}
+
 // A whole decimal number 0..limit.
 bool number(std::string_view s, int& value, int limit) {
     if (s.empty() || s.size() > 6) return false;
@@ -76,7 +89,8 @@ bool currentMode(const std::string& line, std::string& mode, std::string& rate) 
 
 bool validOutputLayout(const OutputLayout& l) {
     return nameLike(l.name) && (l.mode.empty() || nameLike(l.mode)) && (l.rate.empty() || rateLike(l.rate)) &&
-           l.x >= 0 && l.x <= kPositionLimit && l.y >= 0 && l.y <= kPositionLimit && rotationWord(l.rotation);
+           l.x >= 0 && l.x <= kPositionLimit && l.y >= 0 && l.y <= kPositionLimit && (rotationWord(l.rotation) || mirroredRotationWord(l.rotation)) &&
+           scaleLike(l.scale);
 }
 
 std::vector<OutputLayout> parseXrandrQuery(std::string_view text) {
@@ -137,8 +151,17 @@ std::vector<std::string> outputRestoreCommand(const OutputLayout& l) {
         command.insert(command.end(), {"--mode", l.mode});
         if (!l.rate.empty()) command.insert(command.end(), {"--rate", l.rate});
     }
+    const bool mirrored = mirroredRotationWord(l.rotation);
+    static const char* const kUnmirrored[] = {"normal", "left", "inverted", "right"};
+    const std::string rotation =
+        !mirrored                   ? l.rotation
+        : l.rotation == "flipped"   ? kUnmirrored[0]
+        : l.rotation == "flipped-90" ? kUnmirrored[1]
+        : l.rotation == "flipped-180" ? kUnmirrored[2]
+                                      : kUnmirrored[3];
     command.insert(command.end(),
-                   {"--pos", std::to_string(l.x) + "x" + std::to_string(l.y), "--rotate", l.rotation});
+                   {"--pos", std::to_string(l.x) + "x" + std::to_string(l.y), "--rotate", rotation});
+    if (mirrored) command.insert(command.end(), {"--reflect", "x"});
     if (l.primary) command.push_back("--primary");
     return command;
 }

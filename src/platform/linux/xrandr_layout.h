@@ -14,8 +14,9 @@ struct OutputLayout {
     std::string rate;      // "60.00"; empty when unknown
     int x = 0;
     int y = 0;
-    std::string rotation = "normal";  // normal, left, inverted or right
+    std::string rotation = "normal";  // normal, left, inverted or right; on Wayland also flipped[-90|-180|-270]
     bool primary = false;
+    std::string scale;     // "1.5": a Wayland compositor's output scale; empty on X11
     bool operator==(const OutputLayout&) const = default;
 };
 
@@ -36,7 +37,8 @@ bool externalOutputName(const std::string& name);
 
 // The xrandr arguments that show `layout` again:
 // --output NAME --mode M [--rate R] --pos XxY --rotate ROT [--primary];
-// --auto in place of the mode when none is known.
+// --auto in place of the mode when none is known; a mirrored rotation
+// (Wayland's "flipped...") adds --reflect x. The scale is Wayland's only.
 std::vector<std::string> outputRestoreCommand(const OutputLayout& layout);
 
 }  // namespace nelvo
