@@ -203,13 +203,14 @@ bool CTamberDlg::OnInitDialog() {
     // Step 39: add the tray icon. Without a notification area the program still runs: the icon shows
     // once a tray host starts, and nelvo-sim can open the window meanwhile.
     if (!addTrayIcon()) {
+        // The log's lines reach standard error too: the remedy is said once
+        // in each.
         const std::string remedy = platform().trayIcon->missingAreaRemedy();
         if (remedy.empty()) WriteLog(u"No notification area: the tray icon waits for one");
         else WriteLog(u"No notification area: the tray icon waits for one. %s", fromUtf8(remedy));
         std::fprintf(stderr,
                      "Nelvo: the desktop has no notification area, so the tray icon is not shown yet; it "
-                     "appears as soon as a tray starts. Nelvo keeps running.%s%s\n",
-                     remedy.empty() ? "" : " ", remedy.c_str());
+                     "appears as soon as a tray starts. Nelvo keeps running.\n");
     }
 
     // Step 40: hand the panel's timeouts to the plug-in's power schemes.
