@@ -78,18 +78,19 @@ registered() { [ -n "$(item_name)" ]; }
 item_call() { busctl --user call "$(item_name)" /StatusNotifierItem org.kde.StatusNotifierItem "$@"; }
 
 # Nelvo's windows as sway has them, one line each: "floating|tiled X Y W H
-# DECORATION_HEIGHT" (the window's own area, in output pixels).
+# DECORATION_HEIGHT APP_ID" (the window's own area, in output pixels): every
+# window of Nelvo's process, whatever its app id.
 nelvo_windows() {
   swaymsg -r -t get_tree | python3 -c '
 import json, sys
 def walk(node, floating):
-    if node.get("app_id") == "nelvo" or (node.get("pid") and node.get("name") == "Nelvo"):
+    if node.get("pid") == int(sys.argv[1]):
         r, w = node["rect"], node["window_rect"]
-        print("%s %d %d %d %d %d" % ("floating" if floating else "tiled", r["x"] + w["x"], r["y"] + w["y"],
-                                     w["width"], w["height"], node["deco_rect"]["height"]))
+        print("%s %d %d %d %d %d %s" % ("floating" if floating else "tiled", r["x"] + w["x"], r["y"] + w["y"],
+                                        w["width"], w["height"], node["deco_rect"]["height"], node.get("app_id")))
     for child in node.get("nodes", []): walk(child, floating)
     for child in node.get("floating_nodes", []): walk(child, True)
-walk(json.load(sys.stdin), False)'
+walk(json.load(sys.stdin), False)' "$nelvo"
 }
 window_shown() { [ -n "$(nelvo_windows)" ]; }
 
@@ -128,8 +129,9 @@ ActivateShowsTheWindow)
   ! window_shown || fail "a window is shown before Activate: $(nelvo_windows)"
   item_call Activate ii 10 10 || fail "Activate failed"
   wait_for 100 window_shown || fail "Activate showed no window"
-  read -r placement x y width height decoration <<<"$(nelvo_windows | head -1)"
+  read -r placement x y width height decoration app_id <<<"$(nelvo_windows | head -1)"
   [ "$placement" = floating ] || fail "the window is $placement, not floating"
+  [ "$app_id" = nelvo ] || fail "the window's app id is $app_id, not nelvo (the menu entry's name)"
   [ "$decoration" -eq 0 ] || fail "sway gave the window a title bar ($decoration pixels)"
   # At the size of the picture Nelvo paints, drawn pixel for pixel: the
   # compositor's pixels in the window's area match Nelvo's last painted
