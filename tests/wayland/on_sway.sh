@@ -3,8 +3,10 @@
 # headless backend and the pixel renderer, no input devices, one 1280x800
 # output (HEADLESS-1), on a private session bus (with NELVO_SWAY_BAR=1 also
 # swaybar, whose tray is the StatusNotifierItem host). The command sees
-# WAYLAND_DISPLAY, SWAYSOCK and NELVO_SWAY_LOG (sway's debug log, to check
-# what reached the compositor); its exit status is ours. Skipped (exit 77)
+# WAYLAND_DISPLAY, SWAYSOCK, NELVO_SWAY_LOG (sway's debug log, to check
+# what reached the compositor) and NELVO_SWAY_WORK (the folder of sway's
+# config, which the command may extend and have read again with `swaymsg
+# reload`); its exit status is ours. Skipped (exit 77)
 # with the reason where sway is not installed or cannot start.
 #
 # sway refuses to run as root: as root the desktop runs in a user namespace

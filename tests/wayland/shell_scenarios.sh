@@ -13,7 +13,8 @@
 #                           the menu bring it up to date and open no window;
 #                           an item the bar reports clicked reaches Nelvo
 #   NoHostIsSaidOnce        without a StatusNotifierItem host Nelvo says so
-#                           once, with the remedy, in the log and on stderr
+#                           once, with the remedy, in the log and on stderr;
+#                           a bar started later gets the icon
 #
 # Usage: shell_scenarios.sh SCENARIO PROGRAM_DIR
 set -uo pipefail
@@ -198,7 +199,16 @@ NoHostIsSaidOnce)
   [ "$(said "$work/nelvo.out")" -eq 1 ] || fail "standard error names the remedy $(said "$work/nelvo.out") times"
   [ "$(said "$work/program/tamber.log")" -eq 1 ] || fail "the log names the remedy $(said "$work/program/tamber.log") times"
   grep -q "No notification area" "$work/program/tamber.log" || fail "the log does not say there is no notification area"
-  echo "PASS: without a StatusNotifierItem host Nelvo says so once, with the remedy"
+  # A bar with a tray comes (sway reads its configuration again): the icon
+  # registers with its watcher and is drawn.
+  printf 'bar {\n  position bottom\n  tray_output *\n}\n' >>"$NELVO_SWAY_WORK/config"
+  swaymsg reload >/dev/null || fail "sway did not reload its configuration"
+  wait_for 100 watcher || fail "swaybar's StatusNotifierWatcher did not appear"
+  wait_for 100 registered || fail "the icon never registered with the tray host that came later"
+  tray_area="1160,768 120x32"
+  icon_drawn() { [ "$(blue_pixels "$tray_area")" -ge 40 ]; }
+  wait_for 100 icon_drawn || fail "the icon is not drawn in the later bar's tray"
+  echo "PASS: without a StatusNotifierItem host Nelvo says so once, with the remedy; the icon comes with a later host"
   ;;
 *)
   echo "unknown scenario $scenario"

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_tray_icon.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QString>
 #include <QVariant>
@@ -8,6 +10,7 @@
 #include "platform/ports/mouse_messages.h"
 #include "platform/ports/window_messages.h"
 #include "platform/ports/window_host.h"
+#include "platform/qt/notification_area.h"
 #include "platform/qt/qt_icons.h"
 
 namespace nelvo {
@@ -39,11 +42,25 @@ void setAction(QAction& action, const MenuItem& item, const std::function<QIcon(
 }  // namespace
 
 QtTrayIcon::QtTrayIcon(WindowHost& window, std::filesystem::path iconFolder)
-    : window_(window), iconFolder_(std::move(iconFolder)), exportMenu_(onWayland()) {}
+    : window_(window), iconFolder_(std::move(iconFolder)), exportMenu_(onWayland()) {
+    if (!onWayland()) return;
+    // The icon waits for a watcher (add); the one that comes gets it.
+    hostWatcher_ = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(kStatusNotifierWatcher),
+                                                         QDBusConnection::sessionBus(),
+                                                         QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(hostWatcher_.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (waitingForWatcher_) add(iconNumber_, waitingTooltip_, callbackMessage_);
+    });
+}
 
 QtTrayIcon::~QtTrayIcon() { remove(); }
 
-bool QtTrayIcon::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayIcon::available() {
+    // Qt decides once per process, at its first look, between the D-Bus tray
+    // and the X11 one: on Wayland it must not look before a watcher is there.
+    if (onWayland()) return statusNotifierWatcherPresent();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 std::string QtTrayIcon::missingAreaRemedy() const {
     if (!onWayland()) return {};
@@ -83,6 +100,13 @@ void QtTrayIcon::updateExportedMenu(const std::vector<MenuItem>& items, const st
 bool QtTrayIcon::add(int iconNumber, std::u16string_view tooltip, uint32_t callbackMessage) {
     iconNumber_ = iconNumber;
     callbackMessage_ = callbackMessage;
+    // Made before a watcher exists, Qt's icon would never reach one (above):
+    // on Wayland the icon is made when a watcher appears.
+    waitingForWatcher_ = hostWatcher_ && !statusNotifierWatcherPresent();
+    if (waitingForWatcher_) {
+        waitingTooltip_ = tooltip;
+        return false;
+    }
     if (!icon_) {
         icon_ = std::make_unique<QSystemTrayIcon>();
         QObject::connect(icon_.get(), &QSystemTrayIcon::activated, this,
@@ -100,10 +124,12 @@ bool QtTrayIcon::add(int iconNumber, std::u16string_view tooltip, uint32_t callb
 }
 
 void QtTrayIcon::modifyTooltip(std::u16string_view tooltip) {
+    if (waitingForWatcher_) waitingTooltip_ = tooltip;
     if (icon_) icon_->setToolTip(toQString(tooltip));
 }
 
 void QtTrayIcon::remove() {
+    waitingForWatcher_ = false;
     if (!icon_) return;
     icon_->hide();
     icon_.reset();

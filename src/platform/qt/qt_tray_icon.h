@@ -13,6 +13,7 @@
 // items are brought up to date; a chosen item reaches the window as the
 // command a chosen popup item posts.
 #include <QMenu>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <filesystem>
@@ -62,6 +63,11 @@ private:
     std::filesystem::path iconFolder_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     std::unique_ptr<QMenu> exported_;
+    // On Wayland: told when a StatusNotifierWatcher appears on the session
+    // bus; while there is none, the icon waits with its tooltip.
+    std::unique_ptr<QDBusServiceWatcher> hostWatcher_;
+    bool waitingForWatcher_ = false;
+    std::u16string waitingTooltip_;
     std::vector<MenuItem> exportedItems_;
     bool exportMenu_ = false;
     int iconNumber_ = 0;
