@@ -4,7 +4,8 @@
 # the scenario without one. The seat has no pointer: clicks on the tray item
 # go through its D-Bus methods, as the bar sends them.
 #
-#   IconShowsInTheBar       the icon is drawn in the bar's tray
+#   IconShowsInTheBar       the icon is drawn in the bar's tray, and again
+#                           after the bar restarts
 #   ActivateShowsTheWindow  Activate opens the window, floating, app id nelvo,
 #                           drawn at its size (the compositor's pixels are
 #                           the picture Nelvo painted)
@@ -120,8 +121,17 @@ IconShowsInTheBar)
   start_nelvo
   wait_for 100 registered || fail "the icon never registered with the watcher"
   icon_drawn() { [ "$(blue_pixels "$tray_area")" -ge 40 ]; }
-  wait_for 100 icon_drawn || { grim "$work/bar.png"; fail "the icon is not drawn in the bar's tray ($(blue_pixels "$tray_area") blue pixels)"; }
-  echo "PASS: the icon shows in the bar's tray"
+  wait_for 100 icon_drawn || fail "the icon is not drawn in the bar's tray ($(blue_pixels "$tray_area") blue pixels)"
+  # sway reads its configuration again and starts a new swaybar: the icon
+  # registers with the new watcher and is drawn again.
+  owner() { busctl --user status org.kde.StatusNotifierWatcher 2>/dev/null | awk -F= '/^UniqueName=/{print $2}'; }
+  first=$(owner)
+  swaymsg reload >/dev/null || fail "sway did not reload its configuration"
+  new_watcher() { [ -n "$(owner)" ] && [ "$(owner)" != "$first" ]; }
+  wait_for 100 new_watcher || fail "no new swaybar after the reload"
+  wait_for 100 registered || fail "the icon did not register with the restarted tray host"
+  wait_for 100 icon_drawn || fail "the icon is not drawn in the restarted bar's tray"
+  echo "PASS: the icon shows in the bar's tray, also after the bar restarts"
   ;;
 ActivateShowsTheWindow)
   wait_for 100 watcher || fail "swaybar's StatusNotifierWatcher did not appear"
