@@ -13,7 +13,6 @@
 // items are brought up to date; a chosen item reaches the window as the
 // command a chosen popup item posts.
 #include <QMenu>
-#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <filesystem>
@@ -24,6 +23,8 @@
 
 #include "platform/ports/popup_menu.h"
 #include "platform/ports/tray_icon.h"
+
+class QDBusServiceWatcher;
 
 namespace nelvo {
 
