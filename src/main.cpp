@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The installed menu entry's name (nelvo.desktop): on Wayland the window's
+    // app id, so compositors can match the window and find its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("nelvo"));
     // The dialog font at its pixel size, whatever the screen's resolution.
     QApplication::setFont(qtDialogFont());
     config.tray = resolveTray(config.tray);
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
     QtCanvas canvas;
     QtTrayIcon trayIcon(window, folder / "icon");
     QtPopupMenu popupMenu(folder / "icon");
+    popupMenu.exportThrough(&trayIcon);
     QtTooltips tooltips(window);
     QtAboutBox aboutBox(folder / "icon");
     // Each machine has its own power-scheme plug-in: the host's sets this

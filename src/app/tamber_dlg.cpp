@@ -7,6 +7,7 @@
 #include "base/command_gate.h"
 #include "base/command_handlers.h"
 #include "base/global_state.h"
+#include "base/wide_text.h"
 #include "base/write_log.h"
 #include "config/language_texts.h"
 #include "config/mode_names.h"
@@ -36,6 +37,7 @@
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
 #include "platform/ports/system_info.h"
+#include "platform/ports/tray_icon.h"
 #include "status/battery_status.h"
 #include "status/charging_estimate.h"
 #include "status/tray_icon.h"
@@ -201,7 +203,11 @@ bool CTamberDlg::OnInitDialog() {
     // Step 39: add the tray icon. Without a notification area the program still runs: the icon shows
     // once a tray host starts, and nelvo-sim can open the window meanwhile.
     if (!addTrayIcon()) {
-        WriteLog(u"No notification area: the tray icon waits for one");
+        // The log's lines reach standard error too: the remedy is said once
+        // in each.
+        const std::string remedy = platform().trayIcon->missingAreaRemedy();
+        if (remedy.empty()) WriteLog(u"No notification area: the tray icon waits for one");
+        else WriteLog(u"No notification area: the tray icon waits for one. %s", fromUtf8(remedy));
         std::fprintf(stderr,
                      "Nelvo: the desktop has no notification area, so the tray icon is not shown yet; it "
                      "appears as soon as a tray starts. Nelvo keeps running.\n");

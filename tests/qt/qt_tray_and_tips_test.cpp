@@ -16,7 +16,9 @@
 
 #include "platform/ports/mouse_messages.h"
 #include "platform/ports/registered_messages.h"
+#include "platform/ports/window_messages.h"
 #include "platform/qt/qt_icons.h"
+#include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tooltips.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_window_host.h"
@@ -62,6 +64,88 @@ TEST(QtTrayIconTest, ClicksArePostedToTheWindowAsTheCallbackMessage) {
     }
     tray.remove();
     EXPECT_EQ(tray.qtIcon(), nullptr);
+    host.destroy();
+}
+
+// Where the panel draws the menu (Wayland), showing the menu opens no window
+// of ours: the items go to the exported menu and track() returns at once. A
+// later showing with the same items and separators changes the same entries
+// (the panel's open menu keeps its item ids); another shape rebuilds them. An
+// entry the panel reports chosen reaches the window as the command, and the
+// panel opening the menu asks the program for fresh items as a right click.
+TEST(QtTrayIconTest, AnExportedMenuFollowsTheItemsAndPostsTheChosenCommand) {
+    RecordingProcedure proc;
+    QtWindowHost host;
+    host.create(&proc);
+    QtTrayIcon tray(host, "/nonexistent");
+    tray.setExportsMenu(true);
+    QtPopupMenu popup("/nonexistent");
+    popup.exportThrough(&tray);
+    tray.add(128, u"Nelvo", 0xC123);
+    // Before any item is known, the icon asked for them as a right click.
+    host.postQuitMessage(0);
+    host.runMessageLoop();
+    ASSERT_EQ(proc.received.size(), 2u);
+    EXPECT_EQ(proc.received[0].lParam, WM_RBUTTONDOWN);
+    proc.received.clear();
+
+    const auto item = [](uint32_t command, const char16_t* text) {
+        MenuItem entry;
+        entry.command = command;
+        entry.text = text;
+        return entry;
+    };
+    MenuItem exit = item(32779, u"Exit");
+    MenuItem normal = item(32781, u"Normal");
+    normal.checked = true;
+    MenuItem saving = item(32780, u"Power Saving");
+    saving.grayed = true;
+    MenuItem separator;
+    separator.separator = true;
+    MenuItem longBattery = item(32799, u"Long battery");
+    longBattery.ownerDrawn = true;
+    longBattery.width = 130;
+    longBattery.height = 22;
+    longBattery.normalIcon = longBattery.highlightIcon = 166;
+    EXPECT_EQ(popup.track({exit, separator, normal, saving, longBattery}, MenuAlign::Right), 0u);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << "a window opened for the menu";
+    QMenu* menu = tray.exportedMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(tray.qtIcon()->contextMenu(), menu);
+    const QList<QAction*> first = menu->actions();
+    ASSERT_EQ(first.size(), 5);
+    EXPECT_TRUE(first[1]->isSeparator());
+    EXPECT_EQ(first[2]->text().toStdString(), "Normal");
+    EXPECT_TRUE(first[2]->isChecked());
+    EXPECT_FALSE(first[0]->isChecked());
+    EXPECT_FALSE(first[3]->isEnabled());
+    EXPECT_FALSE(first[4]->icon().isNull()) << "an owner-drawn item keeps its icon";
+
+    // The same shape: the same entries, changed.
+    normal.checked = false;
+    saving.checked = true;
+    saving.grayed = false;
+    popup.track({exit, separator, normal, saving, longBattery}, MenuAlign::Right);
+    EXPECT_EQ(menu->actions(), first);
+    EXPECT_FALSE(first[2]->isChecked());
+    EXPECT_TRUE(first[3]->isChecked());
+    EXPECT_TRUE(first[3]->isEnabled());
+    // Another shape: rebuilt.
+    popup.track({exit, normal}, MenuAlign::Right);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text().toStdString(), "Normal");
+
+    menu->actions()[1]->trigger();
+    emit menu->aboutToShow();
+    host.postQuitMessage(0);
+    host.runMessageLoop();
+    ASSERT_EQ(proc.received.size(), 3u);
+    EXPECT_EQ(proc.received[0].message, uint32_t{WM_COMMAND});
+    EXPECT_EQ(proc.received[0].wParam, 32781u);
+    EXPECT_EQ(proc.received[1].message, 0xC123u);
+    EXPECT_EQ(proc.received[1].lParam, WM_RBUTTONDOWN);
+    tray.remove();
     host.destroy();
 }
 

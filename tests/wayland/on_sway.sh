@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command on a headless Wayland desktop of its own: sway with the
 # headless backend and the pixel renderer, no input devices, one 1280x800
-# output (HEADLESS-1), on a private session bus. The command sees
-# WAYLAND_DISPLAY, SWAYSOCK and NELVO_SWAY_LOG (sway's debug log, to check
-# what reached the compositor); its exit status is ours. Skipped (exit 77)
+# output (HEADLESS-1), on a private session bus (with NELVO_SWAY_BAR=1 also
+# swaybar, whose tray is the StatusNotifierItem host). The command sees
+# WAYLAND_DISPLAY, SWAYSOCK, NELVO_SWAY_LOG (sway's debug log, to check
+# what reached the compositor) and NELVO_SWAY_WORK (the folder of sway's
+# config, which the command may extend and have read again with `swaymsg
+# reload`); its exit status is ours. Skipped (exit 77)
 # with the reason where sway is not installed or cannot start.
 #
 # sway refuses to run as root: as root the desktop runs in a user namespace
@@ -37,6 +40,11 @@ mkdir -m 0700 "$work/run"
 unset WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY SWAYSOCK I3SOCK
 export XDG_RUNTIME_DIR="$work/run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
 printf 'output HEADLESS-1 resolution 1280x800 position 0 0\n' >"$work/config"
+# NELVO_SWAY_BAR=1: swaybar along the bottom, holding the tray (the
+# StatusNotifierItem host on the session bus).
+if [ "${NELVO_SWAY_BAR:-}" = 1 ]; then
+  printf 'bar {\n  position bottom\n  tray_output *\n  status_command while echo; do sleep 60; done\n}\n' >>"$work/config"
+fi
 # Never outlives the test, whatever ends it.
 timeout -k 5 300 sway -d -c "$work/config" >"$work/sway.log" 2>&1 &
 sway_pid=$!

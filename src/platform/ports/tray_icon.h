@@ -1,6 +1,7 @@
 #pragma once
 // The program's icon in the desktop's notification area.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace nelvo {
@@ -18,6 +19,9 @@ public:
     virtual bool exists() const { return true; }
     // Whether the desktop has a notification area at all right now.
     virtual bool available() = 0;
+    // What the user can do when there is none, one sentence for the log and
+    // standard error; empty when nothing specific can be said.
+    virtual std::string missingAreaRemedy() const { return {}; }
     // Shows icon `iconNumber` with `tooltip` (lines separated by '\n'). The
     // icon is shown as soon as a notification area exists, also when the
     // desktop's tray host starts or restarts later. Returns available().

@@ -3,6 +3,9 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QThread>
 
@@ -19,11 +22,19 @@ bool endRequested() {
 }
 }  // namespace
 
+bool statusNotifierWatcherPresent() {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QString::fromLatin1(kStatusNotifierWatcher)).value();
+}
+
 bool waitForNotificationArea(int seconds) {
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     constexpr int kChecksPerSecond = 10;
     for (int tick = 0;; ++tick) {
         // Each call asks the display (or the session bus) afresh.
-        if (tick % kChecksPerSecond == 0 && QSystemTrayIcon::isSystemTrayAvailable()) return true;
+        if (tick % kChecksPerSecond == 0 &&
+            (wayland ? statusNotifierWatcherPresent() : QSystemTrayIcon::isSystemTrayAvailable()))
+            return true;
         if (tick >= seconds * kChecksPerSecond || endRequested()) return false;
         QCoreApplication::processEvents();
         QThread::msleep(1000 / kChecksPerSecond);

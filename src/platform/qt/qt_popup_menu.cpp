@@ -9,6 +9,7 @@
 
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_icons.h"
+#include "platform/qt/qt_tray_icon.h"
 
 namespace nelvo {
 
@@ -143,6 +144,10 @@ QPoint QtPopupMenu::menuPosition(QPoint pointer, QSize size, MenuAlign align) {
 
 uint32_t QtPopupMenu::track(const std::vector<MenuItem>& items, MenuAlign align) {
     if (items.empty()) return 0;
+    if (tray_ && tray_->exportsMenu()) {
+        tray_->updateExportedMenu(items, [this](int number) { return icon(number); });
+        return 0;
+    }
     QtItemMenu menu(items, [this](int number) { return icon(number); });
     // exec runs a nested event loop, so the window's messages keep flowing;
     // Qt moves the menu onto the screen when it would leave it.

@@ -20,6 +20,7 @@ class QPainter;
 namespace nelvo {
 
 class OwnerDrawnStyle;
+class QtTrayIcon;
 
 // One menu built from a model: the QAction of each item carries its command.
 class QtItemMenu : public QMenu {
@@ -47,6 +48,11 @@ public:
     // `iconFolder` holds the numbered icon pictures.
     explicit QtPopupMenu(std::filesystem::path iconFolder);
 
+    // Where the tray icon exports its menu to the panel (on Wayland), track()
+    // hands it the items and returns 0 at once: the panel shows the menu and
+    // the chosen item comes later, posted by the icon.
+    void exportThrough(QtTrayIcon* icon) { tray_ = icon; }
+
     uint32_t track(const std::vector<MenuItem>& items, MenuAlign align) override;
 
     // Where a menu of `size` opens for the pointer at `pointer`.
@@ -56,6 +62,7 @@ public:
 private:
     std::filesystem::path iconFolder_;
     std::map<int, QIcon> icons_;
+    QtTrayIcon* tray_ = nullptr;
 };
 
 }  // namespace nelvo
