@@ -4,12 +4,14 @@
 
 #include "ui/image/blend_image.h"
 #include "ui/control_ids.h"
+#include "ui/focus_ring_drawing.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
 #include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
+#include "ui/window_keyboard.h"
 #include "ui/setting_rows.h"
 
 namespace nelvo {
@@ -158,6 +160,9 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     paint.systemButton(kDefaultButton);
 
     canvas.end();
+    // Last, over everything: the ring of the control with the keyboard focus.
+    if (const ControlState* focus = controls.find(controls.focused()); focus && takesFocus(*focus))
+        drawFocusRing(focus->rect, backBuffer);
     return outcome;
 }
 
