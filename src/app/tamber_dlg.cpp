@@ -45,6 +45,7 @@
 #include "ui/main_window.h"
 #include "ui/setting_rows_layout.h"
 #include "ui/user_manual_button.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_keyboard.h"
 #include "ui/window_mouse.h"
 #include "ui/window_tooltips.h"
@@ -92,6 +93,7 @@ void CTamberDlg::Create() {
     installCommitHandlers();
     installTickServices();
     installWindowVisibilityHandlers();
+    installAccessibleRequests();
     installAboutHandlers();
     installUserManualHandler();
     window_.create(this);
