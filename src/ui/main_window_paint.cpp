@@ -159,10 +159,16 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     paint.systemButton(kCancelButton);
     paint.systemButton(kDefaultButton);
 
+    // Last, over everything: the ring of the control with the keyboard focus,
+    // around a check box's whole text.
+    std::optional<ControlRect> ring;
+    if (const ControlState* focus = controls.find(controls.focused()); focus && takesFocus(*focus)) {
+        ring = focus->kind == ControlKind::CheckBox
+                   ? checkBoxInkRect(*focus, pictures.checkBox, canvas, focus->id == kAcDcSwitchCheckBox)
+                   : focus->rect;
+    }
     canvas.end();
-    // Last, over everything: the ring of the control with the keyboard focus.
-    if (const ControlState* focus = controls.find(controls.focused()); focus && takesFocus(*focus))
-        drawFocusRing(focus->rect, backBuffer);
+    if (ring) drawFocusRing(*ring, backBuffer);
     return outcome;
 }
 

@@ -169,7 +169,8 @@ TEST_F(GoldenControl, SliderHalfWayAndDisabled) {
 // accent colour, clear of each control's own picture and caption.
 TEST_F(GoldenControl, FocusRingOnAButtonACheckBoxAndASlider) {
     ControlState button = control(ControlKind::SystemButton, {6, 6, 72, 23}, u"Default");
-    ControlState box = control(ControlKind::CheckBox, {6, 38, 121, 15}, u"Power off HDMI");
+    // Its rectangle narrower than its caption, as the dialog's boxes are.
+    ControlState box = control(ControlKind::CheckBox, {6, 38, 69, 15}, u"Power off HDMI");
     box.checked = true;
     ControlState slider = control(ControlKind::Slider, {6, 62, 77, 23});
     slider.rangeMax = 7;
@@ -178,7 +179,9 @@ TEST_F(GoldenControl, FocusRingOnAButtonACheckBoxAndASlider) {
                      drawSystemButton(button, pictures.systemButton, canvas, f);
                      drawCheckBox(box, pictures.checkBox, canvas, f);
                      drawSlider(slider, pictures.slider, f);
-                     for (const ControlState* c : {&button, &box, &slider}) drawFocusRing(c->rect, f);
+                     drawFocusRing(button.rect, f);
+                     drawFocusRing(checkBoxInkRect(box, pictures.checkBox, canvas, false), f);
+                     drawFocusRing(slider.rect, f);
                  }));
 }
 
