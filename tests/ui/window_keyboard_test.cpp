@@ -105,11 +105,13 @@ TEST_F(WindowKeyboardTest, SpaceAndReturnPressTheFocusedButtonAndToggleTheFocuse
         key(press);
         EXPECT_NE(model().read(&ControlTable::checked, 1038), before);
     }
-    // Return on the close button closes as its click does; elsewhere Return
-    // is a press, never the window's close.
+    // Return is a press of the focused button, not a default button's: on
+    // Cancel it is Cancel's click, and the window stays.
+    window.visible = true;
     setFocusedControl(kCancelButton);
     key(VK_RETURN);
     EXPECT_EQ(clicks.back(), kCancelButton);
+    EXPECT_TRUE(window.visible);
 }
 
 TEST_F(WindowKeyboardTest, SliderKeysMoveTheFocusedSliderAsThePointerOnItsTrackDoes) {

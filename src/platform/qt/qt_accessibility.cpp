@@ -178,7 +178,9 @@ QtAccessibility::~QtAccessibility() {
 }
 
 void QtAccessibility::setWidget(QWidget* widget) {
-    if (widget_ == widget) return;
+    // A destroyed widget leaves widget_ null: its controls' interfaces are
+    // still given back (to none, or on the next widget).
+    if (widget && widget_ == widget) return;
     for (auto& [id, iface] : interfaces_) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     interfaces_.clear();
     controls_.clear();
