@@ -39,6 +39,8 @@
 #include "platform/qt/qt_icons.h"
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tooltips.h"
+#include "platform/qt/qt_accessibility.h"
+#include "platform/ports/accessibility.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/notification_area.h"
 #include "platform/qt/qt_window_host.h"
@@ -141,6 +143,11 @@ int main(int argc, char** argv) {
     QtPopupMenu popupMenu(folder / "icon");
     popupMenu.exportThrough(&trayIcon);
     QtTooltips tooltips(window);
+    // The painted controls for screen readers, on every window create() makes.
+    QtAccessibility accessible;
+    accessible.setWidget(window.widget());
+    QObject::connect(&window, &QtWindowHost::widgetCreated, [&accessible](QWidget* w) { accessible.setWidget(w); });
+    setAccessibility(&accessible);
     QtAboutBox aboutBox(folder / "icon");
     // Each machine has its own power-scheme plug-in: the host's sets this
     // computer's power settings, the simulated machine's records its calls.
@@ -204,5 +211,6 @@ int main(int argc, char** argv) {
     if (sim) sim->machine.saveState();
     app.ExitInstance();
     setPlatform(nullptr);
+    setAccessibility(nullptr);
     return app.exitCode();
 }

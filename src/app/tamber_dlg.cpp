@@ -33,6 +33,7 @@
 #include "monitor/monitor_thread.h"
 #include "monitor/periodic_tick.h"
 #include "monitor/processor_load.h"
+#include "platform/ports/key_messages.h"
 #include "platform/ports/mouse_messages.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/power_status_source.h"
@@ -46,6 +47,8 @@
 #include "ui/main_window.h"
 #include "ui/setting_rows_layout.h"
 #include "ui/user_manual_button.h"
+#include "ui/window_accessibility.h"
+#include "ui/window_keyboard.h"
 #include "ui/window_mouse.h"
 #include "ui/window_tooltips.h"
 #include "ui/tooltips.h"
@@ -92,6 +95,7 @@ void CTamberDlg::Create() {
     installCommitHandlers();
     installTickServices();
     installWindowVisibilityHandlers();
+    installAccessibleRequests();
     installAboutHandlers();
     installUserManualHandler();
     window_.create(this);
@@ -288,8 +292,15 @@ void CTamberDlg::DestroyWindow() {
 }
 
 bool CTamberDlg::preTranslateMessage(const WindowMessage& msg) {
-    // The window reacts to no key.
-    return msg.message == WM_KEYDOWN;
+    // Every key stops here: the window's own keys move the focus and work the
+    // focused control; no key reaches a default handling that could close
+    // the window or end the program.
+    if (msg.message != WM_KEYDOWN) return false;
+    if (!takingCommands()) return true;
+    // One key, one save, as for a click.
+    SettingsBatch batch;
+    windowKeyDown(msg.wParam, (msg.lParam & kKeyShiftHeld) != 0);
+    return true;
 }
 
 intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {

@@ -9,6 +9,7 @@
 #include "control/command_args.h"
 #include "control/command_names.h"
 #include "control/command_registry.h"
+#include "platform/ports/key_messages.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/window_host.h"
 #include "ui/main_dialog_procedure.h"
@@ -179,22 +180,26 @@ void addUiMouseCommands(CommandRegistry& commands, Platform& platform) {
     }, "X Y");
 
     commands.add("ui key", [p](const CommandArgs& args) {
-        auto code = args.size() == 1 ? keyCode(args[0]) : std::nullopt;
+        std::string name = args.size() == 1 ? args[0] : std::string();
+        const bool shift = name.size() > 6 && std::equal(name.begin(), name.begin() + 6, "shift+",
+                                                          [](char a, char b) { return std::tolower(a) == b; });
+        if (shift) name.erase(0, 6);
+        auto code = args.size() == 1 ? keyCode(name) : std::nullopt;
         if (!code)
             return CommandResult::fail(
                 "ui key: expected KEY: a letter or digit, Return, Escape, Space, Tab, an arrow, Home, End, "
-                "PageUp, PageDown, Delete, Backspace, F1 to F12, or a key code");
+                "PageUp, PageDown, Delete, Backspace, F1 to F12, or a key code; Shift+KEY holds Shift");
         bool swallowed = false;
         auto failure = onWindowThread(p, "ui key", [&] {
             WindowProcedure* dialog = mainDialogProcedure();
-            const WindowMessage key{WM_KEYDOWN, *code, 0};
+            const WindowMessage key{WM_KEYDOWN, *code, shift ? kKeyShiftHeld : 0};
             // As the window's message loop hands a key over: pre-translation first.
             swallowed = dialog && dialog->preTranslateMessage(key);
             if (dialog && !swallowed) dialog->windowProc(key);
         });
         if (failure) return CommandResult::fail(*failure);
         return CommandResult::ok({swallowed ? "key swallowed" : "key handled"});
-    }, "KEY");
+    }, "[Shift+]KEY");
 }
 
 }  // namespace nelvo

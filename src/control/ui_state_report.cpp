@@ -75,6 +75,7 @@ std::string stateLine(const ControlState& c) {
         window();
         break;
     }
+    if (c.focused) line += " focused=1";
     if (c.hasTool) line += " tip=" + quotedText(c.toolText);
     // The help button opens the manual of the chosen language.
     if (c.id == kManualButton) line += " manual=" + quotedText(globalState.UserManualName);

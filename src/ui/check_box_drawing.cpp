@@ -1,5 +1,6 @@
 #include "ui/check_box_drawing.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/image/blend_image.h"
@@ -48,6 +49,27 @@ std::optional<PlaceholderSpot> drawBox(const ControlState& box, const CheckBoxPi
 }
 
 }  // namespace
+
+ControlRect checkBoxInkRect(const ControlState& box, const CheckBoxPictures& pictures, Canvas& canvas,
+                            bool placeholderLines) {
+    const ImageRecord& picture = box.checked ? pictures.checked : pictures.unchecked;
+    ControlRect ink{box.rect.x, box.rect.y, std::max(picture.width, box.rect.width), std::max(picture.height, box.rect.height)};
+    const std::u16string_view text = std::u16string_view(box.text).substr(0, kCheckBoxTextChars);
+    if (text.empty()) return ink;
+    const FontSpec previous = canvas.selectFont(labelFont());
+    const int lineHeight = canvas.measureText(text).height;
+    int width = 0;
+    int lines = 0;
+    for (std::u16string_view line : splitLabelLines(text)) {
+        width = std::max(width, canvas.measureText(line).width);
+        ++lines;
+    }
+    canvas.selectFont(previous);
+    const int gap = placeholderLines ? kPlaceholderLineGap : kLineGap;
+    ink.width = std::max(ink.width, picture.width + kTextGap + width);
+    ink.height = std::max(ink.height, lines * (lineHeight + gap) - gap);
+    return ink;
+}
 
 void drawCheckBox(const ControlState& box, const CheckBoxPictures& pictures, Canvas& canvas,
                   ImageRecord& backBuffer) {

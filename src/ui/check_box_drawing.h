@@ -34,4 +34,10 @@ void drawCheckBox(const ControlState& box, const CheckBoxPictures& pictures, Can
 std::optional<PlaceholderSpot> drawCheckBoxWithPlaceholder(const ControlState& box, const CheckBoxPictures& pictures,
                                                            Canvas& canvas, ImageRecord& backBuffer);
 
+// What the box draws, picture and text, as drawCheckBox (`placeholderLines`
+// false) or drawCheckBoxWithPlaceholder lays it out: the text may run past
+// the box's own rectangle, and the focus ring goes around all of it.
+ControlRect checkBoxInkRect(const ControlState& box, const CheckBoxPictures& pictures, Canvas& canvas,
+                            bool placeholderLines);
+
 }  // namespace nelvo

@@ -42,6 +42,10 @@ struct ControlState {
     bool mouseOver = false;
     bool tracking = false;
 
+    // The keyboard focus (window_keyboard): at most one control has it, and
+    // the paint rings it while it can take keys.
+    bool focused = false;
+
     // modeList: its items and the selected index, -1 for none.
     std::vector<std::u16string> items;
     int selection = -1;

@@ -222,4 +222,14 @@ bool ControlTable::setToolText(int id, std::u16string text) {
     return true;
 }
 
+int ControlTable::focused() const {
+    for (const ControlState& c : controls_)
+        if (c.focused) return c.id;
+    return 0;
+}
+
+void ControlTable::setFocused(int id) {
+    for (ControlState& c : controls_) c.focused = c.id == id;
+}
+
 }  // namespace nelvo

@@ -53,6 +53,11 @@ public:
     bool pressed(int id) const;
     void setPressed(int id, bool pressed);
 
+    // The keyboard focus: the control that has it, 0 for none. setFocused
+    // gives it to `id` (0 or a number the dialog does not have: to none).
+    int focused() const;
+    void setFocused(int id);
+
     // Position and size in pixels (window client coordinates).
     ControlRect rect(int id) const;
     void moveControl(int id, int x, int y);

@@ -4,12 +4,14 @@
 
 #include "ui/image/blend_image.h"
 #include "ui/control_ids.h"
+#include "ui/focus_ring_drawing.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
 #include "ui/image/stretch_copy.h"
 #include "ui/system_button_drawing.h"
+#include "ui/window_keyboard.h"
 #include "ui/setting_rows.h"
 
 namespace nelvo {
@@ -157,7 +159,16 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     paint.systemButton(kCancelButton);
     paint.systemButton(kDefaultButton);
 
+    // Last, over everything: the ring of the control with the keyboard focus,
+    // around a check box's whole text.
+    std::optional<ControlRect> ring;
+    if (const ControlState* focus = controls.find(controls.focused()); focus && takesFocus(*focus)) {
+        ring = focus->kind == ControlKind::CheckBox
+                   ? checkBoxInkRect(*focus, pictures.checkBox, canvas, focus->id == kAcDcSwitchCheckBox)
+                   : focus->rect;
+    }
     canvas.end();
+    if (ring) drawFocusRing(*ring, backBuffer);
     return outcome;
 }
 

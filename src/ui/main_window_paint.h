@@ -54,7 +54,7 @@ struct PaintOutcome {
 // background copied, the mode buttons, help and close, the power-source icon,
 // the row icons, the battery and load labels, the rows' captions and values,
 // the sliders, the version, box 1060 with its mode picture, the device boxes,
-// Apply, Cancel and Default), with `canvas` drawing the texts into the same
+// Apply, Cancel and Default; last the keyboard focus's ring), with `canvas` drawing the texts into the same
 // pixels. Advances `batteryFrame` by one, modulo 16. `backBuffer` must be a
 // 32-bit picture (the background's size); an empty one gets no drawing.
 PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPictures& pictures,

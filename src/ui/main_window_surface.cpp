@@ -6,6 +6,7 @@
 #include "platform/ports/window_host.h"
 #include "ui/control_ids.h"
 #include "ui/ui_state.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_pictures.h"
 #include "ui/window_tooltips.h"
 
@@ -58,6 +59,7 @@ void onPaintMessage(const PowerSourceState& power) {
     syncWindowTooltipRects(controls);
 
     platform().window->present(targetOf(s.backBuffer));
+    publishAccessibleControls(controls);
 }
 
 std::optional<PaintedPicture> lastPaintedPicture() {

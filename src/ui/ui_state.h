@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "base/handler_registry.h"
 #include "platform/ports/tooltips.h"
@@ -60,6 +61,9 @@ struct UiState {
     std::atomic<int32_t> brightnessHoldOff{0};
     HandlerRegistry controlHandlers;
     SliderMovedHook sliderMoved;
+    // The controls' names for screen readers, looked up in the language file
+    // on the first publication; window thread only.
+    std::optional<std::map<int, std::u16string>> accessibleNames;
 };
 
 // The window's state in the running program. Only ui/ uses it; other folders

@@ -184,6 +184,11 @@ MouseRequests mouseRelease(int x, int y) {
     return requests;
 }
 
+void stepSlider(int id, int pos) {
+    moveSlider(id, pos);
+    notifySliderMoved(id);
+}
+
 std::optional<int> pressedControl() { return state().pressed; }
 
 MousePoint lastMousePoint() { return state().last; }

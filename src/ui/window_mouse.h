@@ -39,6 +39,12 @@ MouseRequests mousePress(int x, int y);
 // The left button came up at (x, y).
 MouseRequests mouseRelease(int x, int y);
 
+// Moves slider `id` to `pos` as a press on its track beside the thumb and
+// the release do: the position is set (the movement rules run when it
+// changed), then the end of the movement is notified. The keyboard's slider
+// keys come here, so the rules cannot tell them from the mouse.
+void stepSlider(int id, int pos);
+
 // The control held by a press (until its release), if any.
 std::optional<int> pressedControl();
 // Where the pointer was last seen; (0, 0) before any input.

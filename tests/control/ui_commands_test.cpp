@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -244,11 +246,26 @@ TEST_F(UiInputCommandsTest, HoverAndPressTakeNamesAndSlidesStayOnTheTrack) {
     EXPECT_EQ(model().read(&ControlTable::sliderPos, kBrightnessSlider), 7) << "no refused slide moved it";
 }
 
-TEST_F(UiInputCommandsTest, KeysAreSwallowed) {
-    EXPECT_EQ(ok("ui key Escape"), std::vector<std::string>{"key swallowed"});
+// Every key is swallowed before dispatch and worked by the window's keyboard;
+// "ui state" shows where the focus is.
+TEST_F(UiInputCommandsTest, KeysGoToTheWindowsKeyboardAndAreSwallowed) {
+    EXPECT_EQ(ok("ui key Tab"), std::vector<std::string>{"key swallowed"});
+    EXPECT_TRUE(model().control(kModeButtonFirst).focused);
+    // Back around the end: close, then help.
+    ok("ui key shift+TAB");
+    EXPECT_EQ(ok("ui key Shift+Tab"), std::vector<std::string>{"key swallowed"});
+    const std::vector<std::string> state = ok("ui state");
+    const auto helpLine = std::find_if(state.begin(), state.end(), [](const std::string& l) { return l.rfind("1046 ", 0) == 0; });
+    ASSERT_NE(helpLine, state.end());
+    EXPECT_NE(helpLine->find(" focused=1"), std::string::npos) << *helpLine;
+    EXPECT_EQ(std::count_if(state.begin(), state.end(), [](const std::string& l) { return l.find(" focused=1") != std::string::npos; }), 1);
+
     EXPECT_EQ(ok("ui key a"), std::vector<std::string>{"key swallowed"});
     EXPECT_EQ(ok("ui key F4"), std::vector<std::string>{"key swallowed"});
+    EXPECT_EQ(ok("ui key Escape"), std::vector<std::string>{"key swallowed"});
+    EXPECT_EQ(window.calls.lines().back(), "hide");
     EXPECT_NE(error("ui key NoSuchKey").find("expected KEY"), std::string::npos);
+    EXPECT_NE(error("ui key Shift+").find("expected KEY"), std::string::npos);
 }
 
 TEST_F(UiInputCommandsTest, AScreenshotIsTheLastPaintedPictureAsPng) {

@@ -117,9 +117,9 @@ TEST(MainWindowCharging, EachPaintShowsTheNextFrame) {
     runner.waitExit(pid);
 }
 
-TEST_F(MainWindowTest, KeysChangeNothingAndTheHelpButtonOpensTheManual) {
+TEST_F(MainWindowTest, KeysWithoutAFocusChangeNothingAndTheHelpButtonOpensTheManual) {
     const std::string before = ok({"ui", "state"});
-    for (const char* key : {"Escape", "Return", "space", "a", "F4", "Left"})
+    for (const char* key : {"Return", "space", "a", "F4", "Left", "End", "Delete"})
         EXPECT_EQ(ok({"ui", "key", key}), "key swallowed\n");
     EXPECT_EQ(ok({"ui", "state"}), before);
 
@@ -127,6 +127,32 @@ TEST_F(MainWindowTest, KeysChangeNothingAndTheHelpButtonOpensTheManual) {
     const std::string calls = ok({"shell", "calls"});
     EXPECT_NE(calls.find("Nelvo User Manual.pdf"), std::string::npos) << calls;
     EXPECT_NE(calls.find(runner_.programDir().string()), std::string::npos) << calls;
+}
+
+// Tab to the brightness slider, End moves it to the top as a drag would
+// (Apply turns enabled), Shift+Tab goes back around to Apply, Return
+// presses it; Escape hides the window and the program goes on.
+TEST_F(MainWindowTest, TheKeyboardMovesTheFocusWorksTheControlsAndEscapeHides) {
+    for (int i = 0; i < 6; ++i) ok({"ui", "key", "Tab"});
+    const std::string slider = stateOf(1023);
+    ASSERT_NE(slider.find(" focused=1"), std::string::npos) << ok({"ui", "state"});
+    const size_t range = slider.find(" range=0..");
+    ASSERT_NE(range, std::string::npos) << slider;
+    const std::string top = slider.substr(range + 10, slider.find(' ', range + 1) - range - 10);
+    ok({"ui", "key", "End"});
+    EXPECT_NE(stateOf(1023).find(" pos=" + top + " "), std::string::npos) << stateOf(1023);
+    EXPECT_NE(stateOf(1050).find("enabled=1"), std::string::npos) << "a slider move enables Apply";
+
+    // Back past the five mode buttons and around: close, help, Default,
+    // Cancel, Apply.
+    for (int i = 0; i < 10; ++i) ok({"ui", "key", "Shift+Tab"});
+    ASSERT_NE(stateOf(1050).find(" focused=1"), std::string::npos) << ok({"ui", "state"});
+    EXPECT_EQ(ok({"ui", "key", "Return"}), "key swallowed\n");
+    EXPECT_NE(stateOf(1050).find("enabled=0"), std::string::npos) << "Apply pressed: nothing left to apply";
+    EXPECT_NE(ok({"ui", "state"}).find("window shown=1"), std::string::npos) << "Return never closes the window";
+
+    ok({"ui", "key", "Escape"});
+    EXPECT_NE(ok({"ui", "state"}).find("window shown=0"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, AScreenshotIsAPngOfTheWindow) {

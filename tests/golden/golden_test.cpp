@@ -16,6 +16,7 @@
 #include "golden/golden_support.h"
 #include "status/battery_status.h"
 #include "ui/check_box_drawing.h"
+#include "ui/focus_ring_drawing.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
@@ -161,6 +162,26 @@ TEST_F(GoldenControl, SliderHalfWayAndDisabled) {
     expectGolden("control-slider", draw(77, 48, [&](ImageRecord& f) {
                      drawSlider(slider, pictures.slider, f);
                      drawSlider(disabled, pictures.slider, f);
+                 }));
+}
+
+// The keyboard focus's ring on Default, a check box and a slider: in the
+// accent colour, clear of each control's own picture and caption.
+TEST_F(GoldenControl, FocusRingOnAButtonACheckBoxAndASlider) {
+    ControlState button = control(ControlKind::SystemButton, {6, 6, 72, 23}, u"Default");
+    // Its rectangle narrower than its caption, as the dialog's boxes are.
+    ControlState box = control(ControlKind::CheckBox, {6, 38, 69, 15}, u"Power off HDMI");
+    box.checked = true;
+    ControlState slider = control(ControlKind::Slider, {6, 62, 77, 23});
+    slider.rangeMax = 7;
+    slider.pos = 5;
+    expectGolden("control-focus-ring", draw(136, 92, [&](ImageRecord& f) {
+                     drawSystemButton(button, pictures.systemButton, canvas, f);
+                     drawCheckBox(box, pictures.checkBox, canvas, f);
+                     drawSlider(slider, pictures.slider, f);
+                     drawFocusRing(button.rect, f);
+                     drawFocusRing(checkBoxInkRect(box, pictures.checkBox, canvas, false), f);
+                     drawFocusRing(slider.rect, f);
                  }));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/ports/canvas.h"
+#include "platform/ports/key_messages.h"
 #include "platform/ports/mouse_messages.h"
 #include "platform/qt/qt_window_host.h"
 #include "recording_procedure.h"
@@ -184,6 +186,45 @@ TEST_F(QtWindowInputTest, PresentShowsTheBackBufferInOneCopy) {
     EXPECT_EQ(shown.pixel(kW / 2 - 1, kH - 1), qRgb(0x90, 0x60, 0x30));
     EXPECT_EQ(shown.pixel(kW - 1, 0), qRgb(0x00, 0x00, 0xFF));
     EXPECT_EQ(shown.pixel(kW - 1, kH - 1), qRgb(0x00, 0xC0, 0x00));
+}
+
+// A key reaches the dialog's pre-translation as its virtual-key code, with
+// Shift held for Shift+Tab however the window system reports it; a key
+// without a code is still handed over (and swallowed), as 0.
+TEST_F(QtWindowInputTest, KeysArriveAsVirtualKeyCodesWithShift) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        uintptr_t code;
+        intptr_t shift;
+    };
+    const Case cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, VK_TAB, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB, kKeyShiftHeld},
+        {Qt::Key_Backtab, Qt::NoModifier, VK_TAB, kKeyShiftHeld},
+        {Qt::Key_Return, Qt::NoModifier, VK_RETURN, 0},
+        {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN, 0},
+        {Qt::Key_Space, Qt::NoModifier, VK_SPACE, 0},
+        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE, 0},
+        {Qt::Key_Left, Qt::NoModifier, VK_LEFT, 0},
+        {Qt::Key_Down, Qt::NoModifier, VK_DOWN, 0},
+        {Qt::Key_PageUp, Qt::NoModifier, VK_PRIOR, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT, 0},
+        {Qt::Key_Home, Qt::NoModifier, VK_HOME, 0},
+        {Qt::Key_End, Qt::NoModifier, VK_END, 0},
+        {Qt::Key_A, Qt::NoModifier, 'A', 0},
+        {Qt::Key_F4, Qt::AltModifier, VK_F1 + 3, 0},
+        {Qt::Key_Print, Qt::NoModifier, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        proc.keys.clear();
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(host.widget(), &event);
+        ASSERT_EQ(proc.keys.size(), 1u);
+        EXPECT_EQ(proc.keys[0].wParam, c.code);
+        EXPECT_EQ(proc.keys[0].lParam, c.shift);
+    }
 }
 
 }  // namespace

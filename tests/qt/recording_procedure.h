@@ -12,7 +12,12 @@ namespace nelvo::test {
 
 class RecordingProcedure : public WindowProcedure {
 public:
-    bool preTranslateMessage(const WindowMessage&) override { return false; }
+    // Keys are recorded and swallowed, as the dialog swallows them.
+    bool preTranslateMessage(const WindowMessage& msg) override {
+        if (msg.message != WM_KEYDOWN) return false;
+        keys.push_back(msg);
+        return true;
+    }
     intptr_t windowProc(const WindowMessage& msg) override {
         if (std::this_thread::get_id() != guiThread) ++offThread;
         received.push_back(msg);
@@ -22,6 +27,7 @@ public:
 
     const std::thread::id guiThread = std::this_thread::get_id();
     std::vector<WindowMessage> received;  // window's thread only
+    std::vector<WindowMessage> keys;      // the key-down messages pre-translated
     int offThread = 0;
     // Called after a message is recorded, for tests that act on one.
     std::function<void(const WindowMessage&)> onMessage;

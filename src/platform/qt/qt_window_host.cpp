@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/ports/canvas.h"
+#include "platform/ports/key_messages.h"
 #include "platform/ports/mouse_messages.h"
 #include "platform/qt/x11_window_hints.h"
 
@@ -352,12 +353,43 @@ void QtWindowHost::mouseInput(QMouseEvent* event) {
     dispatch({message, keys, mouseLParam(at.x(), at.y())});
 }
 
+namespace {
+
+// The key's virtual-key code (key_messages.h); 0 for a key the window has no
+// code for (it is swallowed all the same).
+uintptr_t virtualKey(const QKeyEvent& key) {
+    const int k = key.key();
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<uintptr_t>(k);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + static_cast<uintptr_t>(k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 bool QtWindowHost::eventFilter(QObject* watched, QEvent* event) {
     if (proc_ && watched == widget_.get() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (proc_->preTranslateMessage({WM_KEYDOWN, static_cast<uintptr_t>(key->nativeVirtualKey()), 0})) {
-            return true;
-        }
+        // Shift+Tab arrives as Backtab, with or without Shift reported.
+        const bool shift = (key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
+        if (proc_->preTranslateMessage({WM_KEYDOWN, virtualKey(*key), shift ? kKeyShiftHeld : 0})) return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,0 +1,34 @@
+#include "ui/focus_ring_drawing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace nelvo {
+
+namespace {
+
+// The art's accent (#3584e4), as blue, green, red, alpha bytes.
+constexpr uint8_t kRingColour[4] = {0xE4, 0x84, 0x35, 0xFF};
+
+}  // namespace
+
+void drawFocusRing(const ControlRect& control, ImageRecord& target) {
+    if (target.bitsPerPixel != 32 || target.pixels.empty() || control.width <= 0 || control.height <= 0) return;
+    const int outset = kFocusRingGap + kFocusRingWidth;
+    const int left = control.x - outset;
+    const int top = control.y - outset;
+    const int right = control.x + control.width + outset;  // one past the ring
+    const int bottom = control.y + control.height + outset;
+    const std::size_t stride = imageStride(target.width, 32);
+    for (int y = std::max(top, 0); y < std::min(bottom, target.height); ++y) {
+        const int dy = std::min(y - top, bottom - 1 - y);
+        for (int x = std::max(left, 0); x < std::min(right, target.width); ++x) {
+            const int dx = std::min(x - left, right - 1 - x);
+            // On the ring, less the outermost pixels of each corner.
+            if (std::min(dx, dy) >= kFocusRingWidth || dx + dy < kFocusRingWidth) continue;
+            std::copy(kRingColour, kRingColour + 4, &target.pixels[y * stride + x * 4]);
+        }
+    }
+}
+
+}  // namespace nelvo
