@@ -22,54 +22,20 @@ set -uo pipefail
 scenario=${1:?usage: shell_scenarios.sh SCENARIO PROGRAM_DIR}
 program_src=${2:?usage: shell_scenarios.sh SCENARIO PROGRAM_DIR}
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/nelvo.out" ] && tail -5 "$work/nelvo.out" | sed 's/^/  nelvo: /'
-  exit 1
-}
+. "$(cd "$(dirname "$0")" && pwd)/../e2e/desktop_test_lib.sh"
 
 [ -n "${WAYLAND_DISPLAY:-}" ] || skip "no Wayland compositor (run through on_sway.sh)"
-# Debian's Qt is not instrumented for ThreadSanitizer (see real_tray_test.sh).
-ldd "$program_src/Nelvo" 2>/dev/null | grep libtsan >/dev/null && skip "not under ThreadSanitizer (Debian's Qt is not instrumented)"
-for tool in grim busctl python3 compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps installs it)"
-done
+skip_under_thread_sanitizer
+need_tools grim busctl python3 compare
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] ||
   ls /usr/lib/*/qt6/plugins/platforms/libqwayland* >/dev/null 2>&1 || skip "Qt's Wayland platform is not installed (qt6-wayland)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/nelvo-wl-shell-XXXXXX")
-nelvo=""
-cleanup() {
-  [ -n "$nelvo" ] && kill "$nelvo" 2>/dev/null && wait "$nelvo" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits up to four times $1 tenths of a second for the command after it to
-# succeed (a loaded machine starts programs slowly); ends at success.
-wait_for() {
-  local deadline=$(( $(date +%s%N) / 100000000 + $1 * 4 )); shift
-  until "$@" >/dev/null 2>&1; do
-    (( $(date +%s%N) / 100000000 < deadline )) || return 1
-    sleep 0.1
-  done
-}
-
-cp -r "$program_src" "$work/program"
-rm -f "$work/program/tamber.log"
-mkdir -m 0700 "$work/config" "$work/state"
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=wayland
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-sim="$work/program/nelvo-sim"
+make_work wl-shell
+copy_program
+mkdir -m 0700 "$work/state"
+export XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=wayland
 
 watcher() { busctl --user status org.kde.StatusNotifierWatcher >/dev/null 2>&1; }
-start_nelvo() {
-  "$work/program/Nelvo" >"$work/nelvo.out" 2>&1 &
-  nelvo=$!
-  wait_for 100 "$sim" ui state || fail "Nelvo did not start"
-}
 # The registered item's bus name (Qt registers with its unique name).
 item_name() {
   busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
@@ -225,10 +191,4 @@ NoHostIsSaidOnce)
   exit 2
   ;;
 esac
-"$sim" quit >/dev/null || fail "quit failed"
-for ((t = 0; t < 100; t++)); do kill -0 "$nelvo" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$nelvo" 2>/dev/null && fail "Nelvo did not end"
-wait "$nelvo"
-code=$?
-nelvo=""
-[ "$code" -eq 0 ] || fail "Nelvo ended with $code"
+quit_nelvo
