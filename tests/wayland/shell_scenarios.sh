@@ -32,6 +32,11 @@ need_tools grim busctl python3 compare
 
 make_work wl-shell
 copy_program
+# Under LeakSanitizer: Qt's Wayland platform and its D-Bus tray (the exported
+# menu) keep objects of libwayland-client and QtDBus to the end of the
+# process; that is not ours to report (Nelvo's own Wayland connection is
+# checked by the compositor tests).
+printf 'leak:libwayland-client.so\nleak:libQt6DBus.so\n' >>"$work/lsan.supp"
 mkdir -m 0700 "$work/state"
 export XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=wayland
 
