@@ -134,13 +134,13 @@ struct WaylandSession::Impl {
     void run() {
         const int fd = wl_display_get_fd(display);
         for (;;) {
-            std::deque<std::function<void()>> todo;
+            std::deque<std::function<void()>> due;
             {
                 std::lock_guard lock(mutex);
                 if (stopping) break;
-                todo.swap(tasks);
+                due.swap(tasks);
             }
-            for (auto& task : todo) task();
+            for (auto& task : due) task();
             while (wl_display_prepare_read(display) != 0) {
                 if (wl_display_dispatch_pending(display) < 0) return fail();
             }
