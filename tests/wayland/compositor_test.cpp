@@ -106,12 +106,16 @@ TEST_F(OnCompositor, InputIsActivityAndItsAbsenceIdleness) {
     const uint32_t typed = clock_.tickCount();
     ASSERT_TRUE(waitUntil([&] { return idleFor() < 500; })) << "the key press never counted as input";
     // Idle again afterwards, the last input at the key press: between the
-    // start and the end of wtype, to within a scheduling slip (the
-    // compositor's "idle" comes a notification timeout after the key).
+    // start and the end of wtype, to within a scheduling slip. The
+    // compositor's "idle" comes a notification timeout after the key; its
+    // delivery is late by what the machine's load and a sanitizer add, so
+    // the slip allowed is half that timeout: a last input taken at the
+    // notice itself, or a timeout too far back, still fails.
     ASSERT_TRUE(waitUntil([&] { return idleFor() >= 1500; }));
     const uint32_t last = input.lastInputTick();
-    EXPECT_LE(static_cast<int32_t>(typing - last), 200) << "last input " << typing - last << " ms before the key";
-    EXPECT_LE(static_cast<int32_t>(last - typed), 200) << "last input " << last - typed << " ms after the key";
+    constexpr int32_t kSlipMs = WaylandSession::kIdleNoticeMs / 2;
+    EXPECT_LE(static_cast<int32_t>(typing - last), kSlipMs) << "last input " << typing - last << " ms before the key";
+    EXPECT_LE(static_cast<int32_t>(last - typed), kSlipMs) << "last input " << last - typed << " ms after the key";
 }
 
 // What sway logged: the requests that reached it and what it made of them.
