@@ -2,7 +2,9 @@
 // control's pictures (about forty blends and copies) and every text, with the
 // shipped pictures and English texts and Qt drawing the text (offscreen
 // platform), as the program paints it. The second benchmark adds the copy the
-// window host makes of the finished picture for the screen.
+// window host makes of the finished picture for the screen. The others are
+// the repaints of a status pass while the window is shown, which draw only
+// what changed: one label's figure, or the charging frame alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/main_window_paint.h"
+#include "ui/window_damage.h"
 #include "ui/window_model.h"
 #include "ui/window_pictures.h"
 
@@ -99,6 +102,82 @@ void BM_WindowPaintAndScreenCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowPaintAndScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// The window as the status pass finds it between two passes: painted once,
+// on mains power and not charging, so only what the pass changes differs.
+struct Repaints {
+    Repaints() {
+        Window& w = window();
+        controls = w.controls;
+        createImage32(w.backBuffer.width, w.backBuffer.height, backBuffer);
+        damage.repaint(controls, windowPictures(), power, frame, w.canvas, backBuffer, true);
+    }
+    WindowSnapshot controls;
+    ImageRecord backBuffer;
+    WindowDamage damage;
+    PowerSourceState power{false, true, false, false, 80};
+    int frame = 0;
+};
+
+// What the Qt window host copies for the screen from a repainted region.
+void copyForScreen(const ImageRecord& picture, const std::vector<ControlRect>& region) {
+    for (const ControlRect& r : region) {
+        QImage part(r.width, r.height, QImage::Format_RGB32);
+        for (int y = 0; y < r.height; ++y) {
+            uchar* row = part.scanLine(y);
+            std::memcpy(row, picture.pixels.data() + static_cast<size_t>(r.y + y) * picture.width * 4 + r.x * 4,
+                        static_cast<size_t>(r.width) * 4);
+            for (int x = 0; x < r.width; ++x) row[x * 4 + 3] = 0xFF;
+        }
+        benchmark::DoNotOptimize(part.constBits());
+    }
+}
+
+// One status pass that changes the processor load's figure: the controls are
+// compared with the painted ones and the label's place is painted again.
+void statusPassOneLabel(benchmark::State& state, bool screenCopy) {
+    Window& w = window();
+    if (w.backBuffer.pixels.empty()) {
+        state.SkipWithError("no background picture: build the program folder first");
+        return;
+    }
+    Repaints r;
+    bool odd = false;
+    std::size_t pixels = 0;
+    for (auto _ : state) {
+        r.controls.setText(kCpuLoadLabel, (odd = !odd) ? u"13 %" : u"12 %");
+        const WindowRepaint painted =
+            r.damage.repaint(r.controls, windowPictures(), r.power, r.frame, w.canvas, r.backBuffer, false);
+        if (screenCopy) copyForScreen(r.backBuffer, painted.region);
+        pixels = 0;
+        for (const ControlRect& part : painted.region) pixels += static_cast<std::size_t>(part.width) * part.height;
+        benchmark::DoNotOptimize(r.backBuffer.pixels.data());
+    }
+    state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+void BM_StatusPassOneLabel(benchmark::State& state) { statusPassOneLabel(state, false); }
+BENCHMARK(BM_StatusPassOneLabel)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusPassOneLabelAndScreenCopy(benchmark::State& state) { statusPassOneLabel(state, true); }
+BENCHMARK(BM_StatusPassOneLabelAndScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// A pass that changes nothing but the charging frame (charging fast, a new
+// frame every paint): the power-source icon's place.
+void BM_StatusPassChargingFrame(benchmark::State& state) {
+    Window& w = window();
+    if (w.backBuffer.pixels.empty()) {
+        state.SkipWithError("no background picture: build the program folder first");
+        return;
+    }
+    Repaints r;
+    r.power = w.power;
+    for (auto _ : state) {
+        r.damage.repaint(r.controls, windowPictures(), r.power, r.frame, w.canvas, r.backBuffer, false);
+        benchmark::DoNotOptimize(r.backBuffer.pixels.data());
+    }
+}
+BENCHMARK(BM_StatusPassChargingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/image_record.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -31,7 +32,8 @@ ImageRecord::ImageRecord(ImageRecord&& other) noexcept
       displayWidth(other.displayWidth),
       displayHeight(other.displayHeight),
       offsetX(other.offsetX),
-      offsetY(other.offsetY) {
+      offsetY(other.offsetY),
+      clip(other.clip) {
     clearImage(other);
 }
 
@@ -45,6 +47,7 @@ ImageRecord& ImageRecord::operator=(ImageRecord&& other) noexcept {
         displayHeight = other.displayHeight;
         offsetX = other.offsetX;
         offsetY = other.offsetY;
+        clip = other.clip;
         clearImage(other);
     }
     return *this;
@@ -63,6 +66,20 @@ void clearImage(ImageRecord& record) {
     record.width = record.height = 0;
     record.displayWidth = record.displayHeight = 0;
     record.offsetX = record.offsetY = 0;
+    record.clip.reset();
+}
+
+PixelBounds drawableBounds(const ImageRecord& record) {
+    PixelBounds bounds{0, 0, record.width, record.height};
+    if (record.clip) {
+        bounds.left = std::max(bounds.left, record.clip->left);
+        bounds.top = std::max(bounds.top, record.clip->top);
+        bounds.right = std::min(bounds.right, record.clip->right);
+        bounds.bottom = std::min(bounds.bottom, record.clip->bottom);
+    }
+    if (bounds.right < bounds.left) bounds.right = bounds.left;
+    if (bounds.bottom < bounds.top) bounds.bottom = bounds.top;
+    return bounds;
 }
 
 void releaseImage(ImageRecord& record) { clearImage(record); }

@@ -4,6 +4,7 @@
 // onto its off-screen picture.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace nelvo {
@@ -23,6 +24,15 @@ struct PictureSize {
     int32_t bitsPerPixel = 32;
 };
 
+// A rectangle of a record's pixels; right and bottom are outside it.
+struct PixelBounds {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const PixelBounds&) const = default;
+};
+
 struct ImageRecord {
     // 32 or 24 once created or loaded; 0 when empty.
     int32_t bitsPerPixel = 0;
@@ -37,6 +47,11 @@ struct ImageRecord {
     // Added to the drawing position by blendImage; 0 after every create or load.
     int32_t offsetX = 0;
     int32_t offsetY = 0;
+    // While set, drawing into this record (blendImage, stretchCopy, the focus
+    // ring) changes only the pixels inside it: a repaint of part of the
+    // window draws each step as the whole paint would, there and nowhere
+    // else. Unset after every create or load.
+    std::optional<PixelBounds> clip;
 
     ImageRecord() = default;
     // A picture is owned by one control or window and never copied.
@@ -47,6 +62,10 @@ struct ImageRecord {
     ImageRecord& operator=(ImageRecord&& other) noexcept;
     ~ImageRecord() = default;
 };
+
+// The part of `record` drawing may change: its clip within its own bounds
+// (empty when the clip lies outside).
+PixelBounds drawableBounds(const ImageRecord& record);
 
 // Bytes from one row to the next: width × bits per pixel / 8, rounded up to a
 // multiple of 4 (so a 24-bit row 3 pixels wide takes 12 bytes).

@@ -7,6 +7,7 @@
 #include "ui/control_ids.h"
 #include "ui/ui_state.h"
 #include "ui/window_accessibility.h"
+#include "ui/window_damage.h"
 #include "ui/window_pictures.h"
 #include "ui/window_tooltips.h"
 
@@ -30,17 +31,25 @@ void createBackBuffer() {
     Surface& s = surface();
     releaseImage(s.backBuffer);
     createImage32(background.width, background.height, s.backBuffer);
+    // A new picture: the first paint draws all of it.
+    s.damage.forget();
     platform().window->resize(background.width, background.height);
 }
 
 void onPaintMessage(const PowerSourceState& power) {
-    WindowSnapshot controls = windowModel().beginRepaint();
-    if (!globalState.windowShown.load(std::memory_order_relaxed)) return;
+    WindowModel::Repaint repaint = windowModel().beginRepaint();
     Surface& s = surface();
+    if (!globalState.windowShown.load(std::memory_order_relaxed)) {
+        // What the screen shows of a hidden window is gone: showing it paints all of it.
+        s.damage.forget();
+        return;
+    }
     if (s.backBuffer.pixels.empty()) return;
+    WindowSnapshot& controls = repaint.controls;
 
-    const PaintOutcome outcome =
-        paintMainWindow(controls, windowPictures(), power, s.batteryFrame, *platform().canvas, s.backBuffer);
+    const WindowRepaint painted = s.damage.repaint(controls, windowPictures(), power, s.batteryFrame,
+                                                   *platform().canvas, s.backBuffer, repaint.whole);
+    const PaintOutcome& outcome = painted.outcome;
     s.painted = true;
     ++s.paints;
     s.lastLook = outcome.powerSource;
@@ -58,7 +67,13 @@ void onPaintMessage(const PowerSourceState& power) {
     setPowerSourceTooltip(outcome.powerSource.sourceKey);
     syncWindowTooltipRects(controls);
 
-    platform().window->present(targetOf(s.backBuffer));
+    // One present of what changed; nothing changed, nothing presented.
+    if (!painted.region.empty()) {
+        std::vector<WindowRect> changed;
+        changed.reserve(painted.region.size());
+        for (const ControlRect& r : painted.region) changed.push_back({r.x, r.y, r.width, r.height});
+        platform().window->present(targetOf(s.backBuffer), changed);
+    }
     publishAccessibleControls(controls);
 }
 

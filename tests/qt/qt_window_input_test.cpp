@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -175,7 +177,8 @@ TEST_F(QtWindowInputTest, PresentShowsTheBackBufferInOneCopy) {
             else set(x, y, 0x00, 0xC0, 0x00, 0x00);                  // bottom right: green, alpha 0
         }
     }
-    host.present({pixels.data(), kW, kH, kStride});
+    const WindowRect all{0, 0, kW, kH};
+    host.present({pixels.data(), kW, kH, kStride}, {&all, 1});
     std::fill(pixels.begin(), pixels.end(), uint8_t{0});  // the program draws its next picture
 
     QWidget* w = host.widget();
@@ -186,6 +189,43 @@ TEST_F(QtWindowInputTest, PresentShowsTheBackBufferInOneCopy) {
     EXPECT_EQ(shown.pixel(kW / 2 - 1, kH - 1), qRgb(0x90, 0x60, 0x30));
     EXPECT_EQ(shown.pixel(kW - 1, 0), qRgb(0x00, 0x00, 0xFF));
     EXPECT_EQ(shown.pixel(kW - 1, kH - 1), qRgb(0x00, 0xC0, 0x00));
+}
+
+// A present of changed rectangles puts only them on the screen: the rest
+// keeps the picture presented before, and the window repaints only them.
+TEST_F(QtWindowInputTest, APresentOfChangedRectanglesRepaintsOnlyThem) {
+    constexpr int kW = 40, kH = 30, kStride = kW * 4;
+    std::vector<uint8_t> pixels(kStride * kH);
+    auto fill = [&](uint8_t blue) {
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = blue, pixels[i + 1] = pixels[i + 2] = 0;
+    };
+    fill(0x40);
+    const WindowRect all{0, 0, kW, kH};
+    host.present({pixels.data(), kW, kH, kStride}, {&all, 1});
+    QApplication::processEvents();
+
+    // Every pixel changes in the buffer; only one rectangle is said to have.
+    struct PaintRegions : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+        QRegion painted;
+    } paints;
+    host.widget()->installEventFilter(&paints);
+    fill(0xC0);
+    const WindowRect changed{5, 6, 10, 4};
+    host.present({pixels.data(), kW, kH, kStride}, {&changed, 1});
+    QApplication::processEvents();
+    host.widget()->removeEventFilter(&paints);
+    EXPECT_TRUE(QRegion(5, 6, 10, 4).contains(paints.painted.boundingRect()))
+        << "repainted beyond the change: " << paints.painted.boundingRect().width() << "x"
+        << paints.painted.boundingRect().height();
+
+    const QImage shown = host.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QPoint p : {QPoint(5, 6), QPoint(14, 9)}) EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0xC0)) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(4, 6), QPoint(15, 9), QPoint(5, 10), QPoint(0, 0), QPoint(kW - 1, kH - 1)})
+        EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0x40)) << p.x() << "," << p.y();
 }
 
 // A key reaches the dialog's pre-translation as its virtual-key code, with

@@ -156,6 +156,7 @@ public:
 class NoCanvas final : public Canvas {
 public:
     void begin(const CanvasTarget&) override {}
+    void setClip(const TextRect&) override {}
     void end() override {}
     FontSpec selectFont(const FontSpec& font) override {
         FontSpec previous = font_;

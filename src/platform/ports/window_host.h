@@ -1,10 +1,20 @@
 #pragma once
 #include <functional>
+#include <span>
 #include "platform/ports/window_messages.h"
 
 namespace nelvo {
 
 struct CanvasTarget;
+
+// A rectangle of the window in its own (logical) pixels.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowRect&) const = default;
+};
 
 // Receives the messages of the main window on the window's thread.
 class WindowProcedure {
@@ -52,8 +62,11 @@ public:
     // second press in quick succession is a press again, not a double click.
 
     // Window thread: copies the finished picture to the screen in one
-    // operation and sizes the window to it.
-    virtual void present(const CanvasTarget& /*backBuffer*/) {}
+    // operation and sizes the window to it. Only the `changed` rectangles of
+    // the picture are new; the rest is what the screen already shows from the
+    // last present. A host that has shown no picture of this size yet (the
+    // first present, a new window) copies all of it.
+    virtual void present(const CanvasTarget& /*backBuffer*/, std::span<const WindowRect> /*changed*/) {}
     // Window thread: one WM_MOUSELEAVE once the mouse leaves the window (at
     // once when it is already outside); each request gives one.
     virtual void trackMouseLeave() {}

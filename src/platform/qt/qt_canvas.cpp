@@ -1,6 +1,7 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "platform/qt/qt_fonts.h"
 
@@ -49,6 +50,12 @@ void QtCanvas::end() {
     image_.reset();
 }
 
+void QtCanvas::setClip(const TextRect& rect) {
+    if (!drawing()) return;
+    painter_.setClipRect(QRect(rect.left, rect.top, std::max(rect.right - rect.left, 0),
+                               std::max(rect.bottom - rect.top, 0)));
+}
+
 FontSpec QtCanvas::selectFont(const FontSpec& font) {
     FontSpec previous = font_;
     if (font != font_) {
@@ -77,7 +84,9 @@ void QtCanvas::drawText(const TextRect& rect, std::u16string_view text, std::uin
     painter_.setPen(toQColor(color));
     const QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
     painter_.save();
-    painter_.setClipRect(area);
+    // Within the clip of a partial repaint, when there is one (without a clip
+    // this replaces none).
+    painter_.setClipRect(area, Qt::IntersectClip);
     painter_.drawText(area, qtAlignment(format), toQString(text));
     painter_.restore();
 }

@@ -19,6 +19,7 @@ public:
 
     void begin(const CanvasTarget& target) override;
     void end() override;
+    void setClip(const TextRect& rect) override;
     FontSpec selectFont(const FontSpec& font) override;
     TextSize measureText(std::u16string_view text) override;
     void textOut(int x, int y, std::u16string_view text, TextColor color) override;

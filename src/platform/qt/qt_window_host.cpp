@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -43,16 +45,36 @@ public:
         if (size() != frame_.size()) setFixedSize(frame_.size());
         update();
     }
+    // Puts the changed parts into the kept picture and repaints only them.
+    void patchFrame(const std::vector<QtFramePatch>& patches) {
+        QRegion changed;
+        for (const QtFramePatch& patch : patches) {
+            const QRect area = patch.rect & frame_.rect();
+            if (area.isEmpty()) continue;
+            const qsizetype bytes = static_cast<qsizetype>(area.width()) * 4;
+            for (int y = 0; y < area.height(); ++y) {
+                std::memcpy(frame_.scanLine(area.y() + y) + static_cast<qsizetype>(area.x()) * 4,
+                            patch.pixels.constScanLine(y), static_cast<size_t>(bytes));
+            }
+            changed += area;
+        }
+        if (!changed.isEmpty()) update(changed);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         host_.postMessage({WM_SYSCOMMAND, SC_CLOSE, 0});
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        if (frame_.isNull()) painter.fillRect(rect(), palette().window());
-        else painter.drawImage(0, 0, frame_);
+        if (frame_.isNull()) {
+            painter.fillRect(rect(), palette().window());
+            return;
+        }
+        // Only what the window system asks for: after a partial present, the
+        // changed rectangles.
+        for (const QRect& area : event->region()) painter.drawImage(area.topLeft(), frame_, area);
     }
     void mousePressEvent(QMouseEvent* event) override { host_.mouseInput(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { host_.mouseInput(event); }
@@ -70,6 +92,7 @@ QtWindowHost::~QtWindowHost() = default;
 
 void QtWindowHost::create(WindowProcedure* proc) {
     proc_ = proc;
+    presentedSize_ = {};
     widget_ = std::make_unique<QtDialogWidget>(*this);
     if (!icon_.isNull()) widget_->setWindowIcon(icon_);
     widget_->installEventFilter(this);
@@ -236,22 +259,45 @@ void QtWindowHost::setWaitCursor(bool on) {
 
 QWidget* QtWindowHost::widget() const { return widget_.get(); }
 
-void QtWindowHost::present(const CanvasTarget& backBuffer) {
+namespace {
+
+// A copy of `area` of the picture, as the screen holds one: the caller goes on
+// drawing into its buffer. The screen shows colour only, as a copy to a
+// window does, so the alpha bytes become opaque.
+QImage copyForScreen(const CanvasTarget& picture, const QRect& area) {
+    QImage copy(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        uchar* row = copy.scanLine(y);
+        std::memcpy(row, picture.pixels + static_cast<size_t>(area.y() + y) * picture.stride + area.x() * 4,
+                    static_cast<size_t>(area.width()) * 4);
+        for (int x = 0; x < area.width(); ++x) row[x * 4 + 3] = 0xFF;
+    }
+    return copy;
+}
+
+}  // namespace
+
+void QtWindowHost::present(const CanvasTarget& backBuffer, std::span<const WindowRect> changed) {
     if (!backBuffer.pixels || backBuffer.width <= 0 || backBuffer.height <= 0 ||
         backBuffer.stride < backBuffer.width * 4) {
         return;
     }
-    // A copy, as the screen holds one: the caller goes on drawing into its
-    // buffer. The screen shows colour only, as a copy to a window does, so
-    // the alpha bytes become opaque.
-    QImage frame(backBuffer.width, backBuffer.height, QImage::Format_RGB32);
-    for (int y = 0; y < backBuffer.height; ++y) {
-        uchar* row = frame.scanLine(y);
-        std::memcpy(row, backBuffer.pixels + static_cast<size_t>(y) * backBuffer.stride,
-                    static_cast<size_t>(backBuffer.width) * 4);
-        for (int x = 0; x < backBuffer.width; ++x) row[x * 4 + 3] = 0xFF;
+    const QRect whole(0, 0, backBuffer.width, backBuffer.height);
+    // Parts only onto a picture of this size the window already shows.
+    if (presentedSize_ == whole.size()) {
+        std::vector<QtFramePatch> patches;
+        for (const WindowRect& r : changed) {
+            const QRect area = QRect(r.x, r.y, r.width, r.height) & whole;
+            if (!area.isEmpty()) patches.push_back({area, copyForScreen(backBuffer, area)});
+        }
+        if (patches.empty()) return;
+        onGuiThread([this, patches = std::move(patches)] {
+            if (widget_) widget_->patchFrame(patches);
+        });
+        return;
     }
-    onGuiThread([this, frame = std::move(frame)]() mutable {
+    presentedSize_ = whole.size();
+    onGuiThread([this, frame = copyForScreen(backBuffer, whole)]() mutable {
         if (widget_) widget_->setFrame(std::move(frame));
     });
 }
