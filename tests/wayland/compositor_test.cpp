@@ -95,7 +95,12 @@ TEST_F(OnCompositor, InputIsActivityAndItsAbsenceIdleness) {
     // A Wayland session: the compositor's answer, never XWayland's screen saver.
     HostInputIdle input(clock_, nullptr, nullptr, /*wayland=*/true, session_.get());
     ASSERT_TRUE(input.known());
-    const auto idleFor = [&] { return clock_.tickCount() - input.lastInputTick(); };
+    // The last input read first: while the user is active it is "now", so
+    // idleness read across the compositor's "idle" never looks short of it.
+    const auto idleFor = [&] {
+        const uint32_t last = input.lastInputTick();
+        return clock_.tickCount() - last;
+    };
     // Nobody types: idle from about a second on, the last input staying put.
     ASSERT_TRUE(waitUntil([&] { return idleFor() >= 1500; })) << idleFor();
     const uint32_t before = input.lastInputTick();
@@ -103,19 +108,16 @@ TEST_F(OnCompositor, InputIsActivityAndItsAbsenceIdleness) {
 
     const uint32_t typing = clock_.tickCount();
     run("wtype -k space");
-    const uint32_t typed = clock_.tickCount();
     ASSERT_TRUE(waitUntil([&] { return idleFor() < 500; })) << "the key press never counted as input";
-    // Idle again afterwards, the last input at the key press: between the
-    // start and the end of wtype, to within a scheduling slip. The
-    // compositor's "idle" comes a notification timeout after the key; its
-    // delivery is late by what the machine's load and a sanitizer add, so
-    // the slip allowed is half that timeout: a last input taken at the
-    // notice itself, or a timeout too far back, still fails.
-    ASSERT_TRUE(waitUntil([&] { return idleFor() >= 1500; }));
+    // Idle again a notice after the key. How late the compositor's "idle"
+    // arrives depends on the machine's load; where it puts the last input
+    // does not: a whole notice back, so idleness starts at the notice's
+    // length rather than growing from nothing, and never before the key.
+    uint32_t firstIdleFor = 0;
+    ASSERT_TRUE(waitUntil([&] { return (firstIdleFor = idleFor()) >= WaylandSession::kIdleNoticeMs / 2; }));
+    EXPECT_GE(firstIdleFor, WaylandSession::kIdleNoticeMs) << "idleness grew from the notice instead of a notice back";
     const uint32_t last = input.lastInputTick();
-    constexpr int32_t kSlipMs = WaylandSession::kIdleNoticeMs / 2;
-    EXPECT_LE(static_cast<int32_t>(typing - last), kSlipMs) << "last input " << typing - last << " ms before the key";
-    EXPECT_LE(static_cast<int32_t>(last - typed), kSlipMs) << "last input " << last - typed << " ms after the key";
+    EXPECT_GE(static_cast<int32_t>(last - typing), 0) << "last input " << typing - last << " ms before the key";
 }
 
 // What sway logged: the requests that reached it and what it made of them.
