@@ -31,7 +31,9 @@ ImageRecord::ImageRecord(ImageRecord&& other) noexcept
       displayWidth(other.displayWidth),
       displayHeight(other.displayHeight),
       offsetX(other.offsetX),
-      offsetY(other.offsetY) {
+      offsetY(other.offsetY),
+      scale(other.scale),
+      atScale(std::move(other.atScale)) {
     clearImage(other);
 }
 
@@ -45,6 +47,8 @@ ImageRecord& ImageRecord::operator=(ImageRecord&& other) noexcept {
         displayHeight = other.displayHeight;
         offsetX = other.offsetX;
         offsetY = other.offsetY;
+        scale = other.scale;
+        atScale = std::move(other.atScale);
         clearImage(other);
     }
     return *this;
@@ -63,6 +67,8 @@ void clearImage(ImageRecord& record) {
     record.width = record.height = 0;
     record.displayWidth = record.displayHeight = 0;
     record.offsetX = record.offsetY = 0;
+    record.scale = 1.0;
+    record.atScale.reset();
 }
 
 void releaseImage(ImageRecord& record) { clearImage(record); }

@@ -2,14 +2,13 @@
 
 #include <array>
 
-#include "ui/image/blend_image.h"
 #include "ui/control_ids.h"
 #include "ui/focus_ring_drawing.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
-#include "ui/image/stretch_copy.h"
+#include "ui/scaled_drawing.h"
 #include "ui/system_button_drawing.h"
 #include "ui/window_keyboard.h"
 #include "ui/setting_rows.h"
@@ -87,7 +86,7 @@ public:
         const ControlState* c = controls_.find(kModeIconImage);
         const ImageStaticPictures* p = pictures_.imageStatic(kModeIconImage);
         if (!c || !p || !c->shown) return;
-        blendImage(target_, p->images[0], spot.x, spot.y - kModeIconRise, 128);
+        drawPicture(target_, p->images[0], spot.x, spot.y - kModeIconRise, 128);
     }
 
 private:
@@ -114,9 +113,9 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     Painter paint(controls, pictures, canvas, backBuffer);
 
     // Step 1: the background, copied as it is.
-    stretchCopy(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
+    copyPicture(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
     canvas.begin({backBuffer.pixels.empty() ? nullptr : backBuffer.pixels.data(), backBuffer.width,
-                  backBuffer.height, static_cast<int>(imageStride(backBuffer.width, 32))});
+                  backBuffer.height, static_cast<int>(imageStride(backBuffer.width, 32)), backBuffer.scale});
 
     // Steps 2-3: mode buttons, then help and close.
     for (int id = kModeButtonFirst; id <= kModeButtonLast; ++id) paint.modeButton(id);

@@ -158,6 +158,34 @@ TEST_F(QtWindowInputTest, NoDragWithoutAPressInTheWindow) {
     EXPECT_EQ(proc.received[0].message, uint32_t{WM_MOUSEMOVE});
 }
 
+// On a screen of any ratio (QtLook.AtScaleFactor2 runs this at 2) a picture
+// of the screen's pixels is shown one to one: a checkerboard of single
+// device pixels comes back as it went, neither doubled nor smoothed, and the
+// window has the picture's logical size.
+TEST_F(QtWindowInputTest, PresentedPictureLooksOneToOneAtTheScreensRatio) {
+    const double ratio = qApp->devicePixelRatio();
+    const int w = static_cast<int>(40 * ratio), h = static_cast<int>(30 * ratio), stride = w * 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = (x + y) % 2 ? 0xFF : 0x00;
+            uint8_t* p = &pixels[static_cast<size_t>(y) * stride + x * 4];
+            p[0] = v, p[1] = static_cast<uint8_t>(x), p[2] = static_cast<uint8_t>(y), p[3] = 0xFF;
+        }
+    host.present({pixels.data(), w, h, stride, ratio});
+    QWidget* widget = host.widget();
+    EXPECT_EQ(widget->size(), QSize(40, 30));
+    const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(w, h));
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[static_cast<size_t>(y) * stride + x * 4];
+            differing += shown.pixel(x, y) != qRgb(p[2], p[1], p[0]);
+        }
+    EXPECT_EQ(differing, 0) << "at ratio " << ratio;
+}
+
 // The window shows the presented picture at its size, colour only (as a copy
 // to the screen), and keeps its own copy: drawing on in the buffer does not
 // change the screen until the next present.

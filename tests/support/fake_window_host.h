@@ -138,6 +138,7 @@ public:
         trace_.record("present " + std::to_string(frame.width) + " " + std::to_string(frame.height));
         presentedWidth = frame.width;
         presentedHeight = frame.height;
+        presentedScale = frame.scale;
         presented.clear();
         for (int y = 0; frame.pixels && y < frame.height; ++y) {
             const uint8_t* row = frame.pixels + static_cast<size_t>(y) * frame.stride;
@@ -183,6 +184,10 @@ public:
     std::vector<uint8_t> presented;
     int presentedWidth = 0;
     int presentedHeight = 0;
+    double presentedScale = 1.0;
+    // The screen's device pixel ratio the window reports.
+    std::atomic<double> ratio{1.0};
+    double devicePixelRatio() const override { return ratio; }
     // The trace when none is handed to the constructor.
     CallHistory calls;
 

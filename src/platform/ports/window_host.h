@@ -52,8 +52,15 @@ public:
     // second press in quick succession is a press again, not a double click.
 
     // Window thread: copies the finished picture to the screen in one
-    // operation and sizes the window to it.
+    // operation and sizes the window to it. The picture has `scale` pixels
+    // per logical pixel; the window's size is logical (the picture's size
+    // divided by the scale, rounded).
     virtual void present(const CanvasTarget& /*backBuffer*/) {}
+    // The screen's device pixel ratio where the window is (or will be)
+    // shown: how many of the screen's pixels make one logical pixel of the
+    // window (1, 1.25, 1.5, 2, ...). When it changes, the host posts
+    // WM_DPICHANGED. A host without a screen says 1.
+    virtual double devicePixelRatio() const { return 1.0; }
     // Window thread: one WM_MOUSELEAVE once the mouse leaves the window (at
     // once when it is already outside); each request gives one.
     virtual void trackMouseLeave() {}

@@ -39,6 +39,9 @@ void QtCanvas::begin(const CanvasTarget& target) {
     if (!target.pixels || target.width <= 0 || target.height <= 0 || target.stride < target.width * 4) return;
     image_.emplace(target.pixels, target.width, target.height, static_cast<qsizetype>(target.stride),
                    QImage::Format_ARGB32);
+    // The painter then works in logical pixels and lays the glyphs out at
+    // the device's resolution.
+    if (target.scale > 0 && target.scale != 1.0) image_->setDevicePixelRatio(target.scale);
     painter_.begin(&*image_);
     painter_.setRenderHint(QPainter::TextAntialiasing);
     painter_.setFont(qtFont_);

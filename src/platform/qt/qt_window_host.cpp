@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -38,9 +39,13 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    // A frame of device pixels: the window takes its logical size (rounded,
+    // as Qt rounds a window's device size), and Qt shows the frame 1:1 on a
+    // screen of its ratio.
     void setFrame(QImage frame) {
         frame_ = std::move(frame);
-        if (size() != frame_.size()) setFixedSize(frame_.size());
+        const QSize logical = (QSizeF(frame_.size()) / frame_.devicePixelRatio()).toSize();
+        if (size() != logical) setFixedSize(logical);
         update();
     }
 
@@ -49,10 +54,29 @@ protected:
         event->ignore();
         host_.postMessage({WM_SYSCOMMAND, SC_CLOSE, 0});
     }
+    bool event(QEvent* event) override {
+        // Moved to another screen: the ratio may be another one.
+        if (event->type() == QEvent::ScreenChangeInternal) host_.checkDevicePixelRatio();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        if (event->type() == QEvent::DevicePixelRatioChange) host_.checkDevicePixelRatio();
+#endif
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (frame_.isNull()) painter.fillRect(rect(), palette().window());
-        else painter.drawImage(0, 0, frame_);
+        if (frame_.isNull()) {
+            painter.fillRect(rect(), palette().window());
+            return;
+        }
+        if (frame_.devicePixelRatio() == devicePixelRatioF()) {
+            painter.drawImage(0, 0, frame_);
+            return;
+        }
+        // A frame of another ratio (the screen's changed under it) is shown
+        // scaled smoothly until the one at the new ratio comes.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), frame_);
+        host_.checkDevicePixelRatio();
     }
     void mousePressEvent(QMouseEvent* event) override { host_.mouseInput(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { host_.mouseInput(event); }
@@ -115,6 +139,21 @@ void QtWindowHost::bringToFront() {
 
 void QtWindowHost::resize(int width, int height) {
     if (widget_) widget_->setFixedSize(width, height);
+}
+
+double QtWindowHost::devicePixelRatio() const {
+    // Before it is shown, the widget has the ratio of the screen it will open on.
+    const double ratio = widget_ ? widget_->devicePixelRatioF() : qApp->devicePixelRatio();
+    reportedRatio_ = ratio;
+    return ratio;
+}
+
+void QtWindowHost::checkDevicePixelRatio() {
+    if (!widget_) return;
+    const double ratio = widget_->devicePixelRatioF();
+    if (ratio == reportedRatio_) return;
+    reportedRatio_ = ratio;
+    postMessage({WM_DPICHANGED, static_cast<uintptr_t>(std::lround(ratio * 96)), 0});
 }
 
 void QtWindowHost::setTimer(int id, uint32_t intervalMs) {
@@ -251,6 +290,8 @@ void QtWindowHost::present(const CanvasTarget& backBuffer) {
                     static_cast<size_t>(backBuffer.width) * 4);
         for (int x = 0; x < backBuffer.width; ++x) row[x * 4 + 3] = 0xFF;
     }
+    // Device pixels: Qt shows them 1:1 on a screen of this ratio.
+    frame.setDevicePixelRatio(backBuffer.scale > 0 ? backBuffer.scale : 1.0);
     onGuiThread([this, frame = std::move(frame)]() mutable {
         if (widget_) widget_->setFrame(std::move(frame));
     });

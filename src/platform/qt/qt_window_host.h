@@ -43,6 +43,7 @@ public:
     int runMessageLoop() override;
     void setWaitCursor(bool on) override;
     void present(const CanvasTarget& backBuffer) override;
+    double devicePixelRatio() const override;
     void trackMouseLeave() override;
     void setCapture() override;
     void releaseCapture() override;
@@ -58,6 +59,9 @@ public:
     // The window's mouse input, from its widget.
     void mouseInput(QMouseEvent* event);
     void mouseLeft();
+    // The widget may stand on a screen of another ratio now: tells the
+    // dialog (WM_DPICHANGED) when the ratio differs from the last one it had.
+    void checkDevicePixelRatio();
 
 signals:
     // create() made a new window widget.
@@ -90,6 +94,7 @@ private:
     QPoint pressGlobal_;           // where it went down, screen coordinates
     bool dragging_ = false;        // moving the window by hand, without the window manager
     QPoint dragStartPos_;          // the window's position when the drag began
+    mutable double reportedRatio_ = 0;    // the ratio the dialog last asked for or was told of
 };
 
 }  // namespace nelvo
