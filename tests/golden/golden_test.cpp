@@ -128,9 +128,11 @@ int luma(const Rgb& p, int x, int y) {
     return (q[0] * 299 + q[1] * 587 + q[2] * 114) / 1000;
 }
 
-double unevenBlockShare(const Rgb& p) {
+// Over rows [top, bottom) (the whole picture by default).
+double unevenBlockShare(const Rgb& p, int top = 0, int bottom = -1) {
+    if (bottom < 0) bottom = p.height;
     long uneven = 0, blocks = 0;
-    for (int y = 0; y + 1 < p.height; y += 2)
+    for (int y = top; y + 1 < bottom; y += 2)
         for (int x = 0; x + 1 < p.width; x += 2, ++blocks) {
             const int a = luma(p, x, y);
             uneven += std::abs(luma(p, x + 1, y) - a) > 8 || std::abs(luma(p, x, y + 1) - a) > 8 ||
@@ -191,14 +193,22 @@ TEST(Golden, TheWindowAtRatioTwoIsSharperThanAnEnlargedOneX) {
     const Rgb doubled = enlarged(at1, false);
     const Rgb blurred = enlarged(at1, true);
     const double unevenDoubled = unevenBlockShare(doubled), uneven2 = unevenBlockShare(at2);
+    // The header holds pictures only (the mode buttons, help and close): it
+    // shows the pictures are drawn from the 2x art, not only the text at 2x.
+    const int header = 2 * 136;
+    const double unevenHeaderDoubled = unevenBlockShare(doubled, 0, header);
+    const double unevenHeader2 = unevenBlockShare(at2, 0, header);
     const long steps1 = steepSteps(at1), stepsBlurred = steepSteps(blurred), steps2 = steepSteps(at2);
     // The measures reject what they must.
     EXPECT_EQ(unevenDoubled, 0.0);
+    EXPECT_EQ(unevenHeaderDoubled, 0.0);
     EXPECT_LT(stepsBlurred, steps1) << "a blurred picture keeps fewer steep steps than the 1x one";
     // The real picture passes both.
     EXPECT_GT(uneven2, 0.02) << "share of uneven 2 x 2 blocks";
+    EXPECT_GT(unevenHeader2, 0.01) << "share of uneven 2 x 2 blocks among the pictures of the header";
     EXPECT_GT(steps2, steps1 * 3 / 2) << "steep steps: 1x " << steps1 << ", blurred " << stepsBlurred;
     RecordProperty("uneven_blocks_2x_permille", static_cast<int>(uneven2 * 1000));
+    RecordProperty("uneven_header_blocks_2x_permille", static_cast<int>(unevenHeader2 * 1000));
     RecordProperty("steep_steps_1x", static_cast<int>(steps1));
     RecordProperty("steep_steps_2x", static_cast<int>(steps2));
     RecordProperty("steep_steps_blurred", static_cast<int>(stepsBlurred));
