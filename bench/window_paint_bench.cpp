@@ -4,9 +4,12 @@
 // platform), as the program paints it. The second benchmark adds the copy the
 // window host makes of the finished picture for the screen. Each runs at the
 // screen ratios 1, 1.5 and 2 (the argument, in percent): the same layout
-// painted at the screen's pixels from the pictures' twins at that ratio. The
-// last one is the way not taken for a fractional ratio: paint at 2 and let
-// the presenting path scale the picture down smoothly.
+// painted at the screen's pixels from the pictures' twins at that ratio.
+// BM_WindowPaintAt2ScaledTo150 is the way not taken for a fractional ratio:
+// paint at 2 and let the presenting path scale the picture down smoothly.
+// The others are the repaints of a status pass while the window is shown
+// (at ratio 1), which draw only what changed: one label's figure, or the
+// charging frame alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/main_window_paint.h"
+#include "ui/window_damage.h"
 #include "ui/window_model.h"
 #include "ui/window_pictures.h"
 
@@ -145,6 +149,83 @@ void BM_WindowPaintAt2ScaledTo150(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowPaintAt2ScaledTo150)->Unit(benchmark::kMicrosecond);
+
+// The window as the status pass finds it between two passes: painted once,
+// on mains power and not charging, so only what the pass changes differs.
+struct Repaints {
+    Repaints() {
+        Window& w = window();
+        controls = w.controls;
+        const ImageRecord& whole = w.at(100);
+        createImage32(whole.width, whole.height, backBuffer);
+        damage.repaint(controls, windowPictures(), power, frame, w.canvas, backBuffer, true);
+    }
+    WindowSnapshot controls;
+    ImageRecord backBuffer;
+    WindowDamage damage;
+    PowerSourceState power{false, true, false, false, 80};
+    int frame = 0;
+};
+
+// What the Qt window host copies for the screen from a repainted region.
+void copyForScreen(const ImageRecord& picture, const std::vector<ControlRect>& region) {
+    for (const ControlRect& r : region) {
+        QImage part(r.width, r.height, QImage::Format_RGB32);
+        for (int y = 0; y < r.height; ++y) {
+            uchar* row = part.scanLine(y);
+            std::memcpy(row, picture.pixels.data() + static_cast<size_t>(r.y + y) * picture.width * 4 + r.x * 4,
+                        static_cast<size_t>(r.width) * 4);
+            for (int x = 0; x < r.width; ++x) row[x * 4 + 3] = 0xFF;
+        }
+        benchmark::DoNotOptimize(part.constBits());
+    }
+}
+
+// One status pass that changes the processor load's figure: the controls are
+// compared with the painted ones and the label's place is painted again.
+void statusPassOneLabel(benchmark::State& state, bool screenCopy) {
+    Window& w = window();
+    if (w.at(100).pixels.empty() || windowPictures().background.pixels.empty()) {
+        state.SkipWithError("no background picture: build the program folder first");
+        return;
+    }
+    Repaints r;
+    bool odd = false;
+    std::size_t pixels = 0;
+    for (auto _ : state) {
+        r.controls.setText(kCpuLoadLabel, (odd = !odd) ? u"13 %" : u"12 %");
+        const WindowRepaint painted =
+            r.damage.repaint(r.controls, windowPictures(), r.power, r.frame, w.canvas, r.backBuffer, false);
+        if (screenCopy) copyForScreen(r.backBuffer, painted.region);
+        pixels = 0;
+        for (const ControlRect& part : painted.region) pixels += static_cast<std::size_t>(part.width) * part.height;
+        benchmark::DoNotOptimize(r.backBuffer.pixels.data());
+    }
+    state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+void BM_StatusPassOneLabel(benchmark::State& state) { statusPassOneLabel(state, false); }
+BENCHMARK(BM_StatusPassOneLabel)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusPassOneLabelAndScreenCopy(benchmark::State& state) { statusPassOneLabel(state, true); }
+BENCHMARK(BM_StatusPassOneLabelAndScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// A pass that changes nothing but the charging frame (charging fast, a new
+// frame every paint): the power-source icon's place.
+void BM_StatusPassChargingFrame(benchmark::State& state) {
+    Window& w = window();
+    if (w.at(100).pixels.empty() || windowPictures().background.pixels.empty()) {
+        state.SkipWithError("no background picture: build the program folder first");
+        return;
+    }
+    Repaints r;
+    r.power = w.power;
+    for (auto _ : state) {
+        r.damage.repaint(r.controls, windowPictures(), r.power, r.frame, w.canvas, r.backBuffer, false);
+        benchmark::DoNotOptimize(r.backBuffer.pixels.data());
+    }
+}
+BENCHMARK(BM_StatusPassChargingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -147,7 +147,6 @@ int main(int argc, char** argv) {
     QtAccessibility accessible;
     accessible.setWidget(window.widget());
     QObject::connect(&window, &QtWindowHost::widgetCreated, [&accessible](QWidget* w) { accessible.setWidget(w); });
-    setAccessibility(&accessible);
     QtAboutBox aboutBox(folder / "icon");
     // Each machine has its own power-scheme plug-in: the host's sets this
     // computer's power settings, the simulated machine's records its calls.
@@ -164,6 +163,7 @@ int main(int argc, char** argv) {
     p.popupMenu = &popupMenu;
     p.tooltips = &tooltips;
     p.aboutBox = &aboutBox;
+    p.accessibility = &accessible;
     p.libraries = &libraries;
 
     // The machine: simulated (driven through the control socket) or this computer.
@@ -211,6 +211,5 @@ int main(int argc, char** argv) {
     if (sim) sim->machine.saveState();
     app.ExitInstance();
     setPlatform(nullptr);
-    setAccessibility(nullptr);
     return app.exitCode();
 }

@@ -28,7 +28,7 @@ void layoutDeviceOptions() {
             top += kDeviceRowPitch;
         }
     });
-    windowModel().invalidate();
+    windowModel().invalidateAll();
 }
 
 void layoutDeviceCheckBoxes() { layoutDeviceOptions(); }

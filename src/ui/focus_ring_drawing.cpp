@@ -24,9 +24,10 @@ void drawFocusRing(const ControlRect& logical, ImageRecord& target) {
     const int right = control.x + control.width + outset;  // one past the ring
     const int bottom = control.y + control.height + outset;
     const std::size_t stride = imageStride(target.width, 32);
-    for (int y = std::max(top, 0); y < std::min(bottom, target.height); ++y) {
+    const PixelBounds bounds = drawableBounds(target);
+    for (int y = std::max(top, bounds.top); y < std::min(bottom, bounds.bottom); ++y) {
         const int dy = std::min(y - top, bottom - 1 - y);
-        for (int x = std::max(left, 0); x < std::min(right, target.width); ++x) {
+        for (int x = std::max(left, bounds.left); x < std::min(right, bounds.right); ++x) {
             const int dx = std::min(x - left, right - 1 - x);
             // On the ring, less the outermost pixels of each corner.
             if (std::min(dx, dy) >= ringWidth || dx + dy < ringWidth) continue;

@@ -1,5 +1,6 @@
 #include "ui/image_record.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -33,7 +34,8 @@ ImageRecord::ImageRecord(ImageRecord&& other) noexcept
       offsetX(other.offsetX),
       offsetY(other.offsetY),
       scale(other.scale),
-      atScale(std::move(other.atScale)) {
+      atScale(std::move(other.atScale)),
+      clip(other.clip) {
     clearImage(other);
 }
 
@@ -49,6 +51,7 @@ ImageRecord& ImageRecord::operator=(ImageRecord&& other) noexcept {
         offsetY = other.offsetY;
         scale = other.scale;
         atScale = std::move(other.atScale);
+        clip = other.clip;
         clearImage(other);
     }
     return *this;
@@ -69,6 +72,20 @@ void clearImage(ImageRecord& record) {
     record.offsetX = record.offsetY = 0;
     record.scale = 1.0;
     record.atScale.reset();
+    record.clip.reset();
+}
+
+PixelBounds drawableBounds(const ImageRecord& record) {
+    PixelBounds bounds{0, 0, record.width, record.height};
+    if (record.clip) {
+        bounds.left = std::max(bounds.left, record.clip->left);
+        bounds.top = std::max(bounds.top, record.clip->top);
+        bounds.right = std::min(bounds.right, record.clip->right);
+        bounds.bottom = std::min(bounds.bottom, record.clip->bottom);
+    }
+    if (bounds.right < bounds.left) bounds.right = bounds.left;
+    if (bounds.bottom < bounds.top) bounds.bottom = bounds.top;
+    return bounds;
 }
 
 void releaseImage(ImageRecord& record) { clearImage(record); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nelvo {
@@ -22,6 +23,15 @@ struct PictureSize {
     uint32_t width = 0;
     uint32_t height = 0;
     int32_t bitsPerPixel = 32;
+};
+
+// A rectangle of a record's pixels; right and bottom are outside it.
+struct PixelBounds {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const PixelBounds&) const = default;
 };
 
 struct ImageRecord {
@@ -46,6 +56,11 @@ struct ImageRecord {
     // The same picture at the off-screen picture's scale, which the window's
     // drawing takes in its place (scaled_drawing.h); none at scale 1.
     std::unique_ptr<ImageRecord> atScale;
+    // While set, drawing into this record (blendImage, stretchCopy, the focus
+    // ring) changes only the pixels inside it: a repaint of part of the
+    // window draws each step as the whole paint would, there and nowhere
+    // else. Unset after every create or load.
+    std::optional<PixelBounds> clip;
 
     ImageRecord() = default;
     // A picture is owned by one control or window and never copied.
@@ -56,6 +71,10 @@ struct ImageRecord {
     ImageRecord& operator=(ImageRecord&& other) noexcept;
     ~ImageRecord() = default;
 };
+
+// The part of `record` drawing may change: its clip within its own bounds
+// (empty when the clip lies outside).
+PixelBounds drawableBounds(const ImageRecord& record);
 
 // Bytes from one row to the next: width × bits per pixel / 8, rounded up to a
 // multiple of 4 (so a 24-bit row 3 pixels wide takes 12 bytes).

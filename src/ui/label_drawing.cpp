@@ -5,11 +5,6 @@
 
 namespace nelvo {
 
-namespace {
-// Extra pixels between the lines of a label.
-constexpr int kLabelLineGap = 12;
-}  // namespace
-
 void drawLabel(const ControlState& label, Canvas& canvas) {
     if (!label.shown) return;
     const FontSpec previous = canvas.selectFont(labelFont());

@@ -7,6 +7,9 @@
 
 namespace nelvo {
 
+// Extra pixels between the lines of a label.
+inline constexpr int kLabelLineGap = 12;
+
 // Nothing when the label's own visible flag is clear or its text is empty.
 // Otherwise each line in labelFont() from the label's top left, the next line
 // (after a backslash-n) the text's height + 12 pixels lower. The canvas's

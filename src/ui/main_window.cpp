@@ -32,7 +32,8 @@ void applyControlCaptions() {
     windowModel().update([&](ControlTable& t) {
         for (auto& [id, caption] : captions) t.setText(id, std::move(caption));
     });
-    windowModel().invalidate();
+    // A language: the whole window.
+    windowModel().invalidateAll();
 }
 
 void enableSettingSliders(bool enabled) {

@@ -2,6 +2,7 @@
 // Composing the main window's picture: the background, every control in the
 // window's paint order, and the power-source icon with its charging frames.
 #include <optional>
+#include <span>
 
 #include "platform/ports/canvas.h"
 #include "ui/check_box_drawing.h"
@@ -60,5 +61,22 @@ struct PaintOutcome {
 PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPictures& pictures,
                              const PowerSourceState& power, int& batteryFrame, Canvas& canvas,
                              ImageRecord& backBuffer);
+
+// The same paint limited to the rectangles of `region` (window pixels): in
+// each, the background and then every control whose extent (`extents`, by
+// index in controls.controls(), see paintExtents) reaches into it, in the
+// same order, clipped to it; so each pixel inside comes out as the whole
+// paint draws it and none outside changes. Advances `batteryFrame` once. The
+// mode picture's spot is reported only when box 1060 was drawn.
+PaintOutcome paintMainWindowPart(const WindowSnapshot& controls, const WindowPictures& pictures,
+                                 const PowerSourceState& power, int& batteryFrame, Canvas& canvas,
+                                 ImageRecord& backBuffer, std::span<const ControlRect> region,
+                                 std::span<const ControlRect> extents);
+
+// The rectangle the focus ring goes around (the ring itself stands
+// kFocusRingGap + kFocusRingWidth pixels outside it), none when no control
+// that can take keys has the focus.
+std::optional<ControlRect> focusRingRect(const WindowSnapshot& controls, const WindowPictures& pictures,
+                                         Canvas& canvas);
 
 }  // namespace nelvo

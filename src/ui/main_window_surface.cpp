@@ -8,6 +8,7 @@
 #include "ui/ui_state.h"
 #include "ui/window_accessibility.h"
 #include "ui/scaled_drawing.h"
+#include "ui/window_damage.h"
 #include "ui/window_pictures.h"
 #include "ui/window_tooltips.h"
 
@@ -38,6 +39,8 @@ void makeSurfaceAtHostRatio() {
     releaseImage(s.backBuffer);
     if (createImage32(devicePixel(background.width, scale), devicePixel(background.height, scale), s.backBuffer))
         s.backBuffer.scale = scale;
+    // A new picture: the first paint draws all of it.
+    s.damage.forget();
 }
 
 }  // namespace
@@ -52,17 +55,23 @@ void onDevicePixelRatioChanged() {
     const double wanted = windowScaleFor(platform().window->devicePixelRatio());
     if (wanted == surface().backBuffer.scale && wanted == windowPictures().scale) return;
     makeSurfaceAtHostRatio();
-    windowModel().invalidate();
+    windowModel().invalidateAll();
 }
 
 void onPaintMessage(const PowerSourceState& power) {
-    WindowSnapshot controls = windowModel().beginRepaint();
-    if (!globalState.windowShown.load(std::memory_order_relaxed)) return;
+    WindowModel::Repaint repaint = windowModel().beginRepaint();
     Surface& s = surface();
+    if (!globalState.windowShown.load(std::memory_order_relaxed)) {
+        // What the screen shows of a hidden window is gone: showing it paints all of it.
+        s.damage.forget();
+        return;
+    }
     if (s.backBuffer.pixels.empty()) return;
+    WindowSnapshot& controls = repaint.controls;
 
-    const PaintOutcome outcome =
-        paintMainWindow(controls, windowPictures(), power, s.batteryFrame, *platform().canvas, s.backBuffer);
+    const WindowRepaint painted = s.damage.repaint(controls, windowPictures(), power, s.batteryFrame,
+                                                   *platform().canvas, s.backBuffer, repaint.whole);
+    const PaintOutcome& outcome = painted.outcome;
     s.painted = true;
     ++s.paints;
     s.lastLook = outcome.powerSource;
@@ -80,7 +89,13 @@ void onPaintMessage(const PowerSourceState& power) {
     setPowerSourceTooltip(outcome.powerSource.sourceKey);
     syncWindowTooltipRects(controls);
 
-    platform().window->present(targetOf(s.backBuffer));
+    // One present of what changed; nothing changed, nothing presented.
+    if (!painted.region.empty()) {
+        std::vector<WindowRect> changed;
+        changed.reserve(painted.region.size());
+        for (const ControlRect& r : painted.region) changed.push_back({r.x, r.y, r.width, r.height});
+        platform().window->present(targetOf(s.backBuffer), changed);
+    }
     publishAccessibleControls(controls);
 }
 

@@ -26,9 +26,11 @@ void onDevicePixelRatioChanged();
 // WM_PAINT, on the window's thread: takes the pending repaint and, while the
 // window is shown, composes the model's state into backBuffer, moves the mode
 // picture to its place in the text of box 1060, gives the power-source
-// tooltip its text, and presents the picture to the window. A hidden window
-// is not painted (the charging animation then stands still); showing it
-// repaints it.
+// tooltip its text, and presents the picture to the window. Only what changed
+// since the last paint is composed and presented (window_damage): a repaint
+// in which nothing changed draws and presents nothing, though the charging
+// animation moves on a frame. A hidden window is not painted (the animation
+// then stands still); showing it paints all of it.
 void onPaintMessage(const PowerSourceState& power = {});
 
 // The last painted picture, as the screen shows it: rows of red, green, blue
@@ -45,7 +47,9 @@ std::optional<PaintedPicture> lastPaintedPicture();
 
 // The charging animation's frame the next paint shows, 0..15.
 int batteryFrame();
-// Paints so far, and what the last one drew for the power source.
+// Paints so far (repaints handled while shown, each a frame of the charging
+// animation, whether or not anything changed), and what the last one drew
+// for the power source.
 int paintCount();
 PowerSourceLook lastPowerSourceLook();
 

@@ -57,7 +57,7 @@ void layoutSettingRows() {
             for (int& y : top) y += kRowPitch;
         }
     });
-    windowModel().invalidate();
+    windowModel().invalidateAll();
 }
 
 }  // namespace nelvo

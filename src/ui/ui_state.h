@@ -15,6 +15,7 @@
 #include "platform/ports/tooltips.h"
 #include "ui/image_record.h"
 #include "ui/main_window_paint.h"
+#include "ui/window_damage.h"
 #include "ui/window_model.h"
 #include "ui/window_mouse.h"
 #include "ui/window_pictures.h"
@@ -28,6 +29,8 @@ struct WindowSurfaceState {
     bool painted = false;
     int paints = 0;
     PowerSourceLook lastLook;
+    // What the last paint drew, so the next draws only what changed.
+    WindowDamage damage;
 };
 
 // The mouse over the window (window_mouse). Window thread only.

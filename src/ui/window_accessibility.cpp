@@ -5,6 +5,8 @@
 #include "config/define_table.h"
 #include "config/language_texts.h"
 #include "config/settings_store.h"
+#include "platform/ports/accessibility.h"
+#include "platform/ports/platform.h"
 #include "ui/check_box_drawing.h"
 #include "ui/control_input.h"
 #include "ui/never_drawn.h"
@@ -132,11 +134,11 @@ const std::map<int, std::u16string>& accessibleNames() {
 }
 
 void publishAccessibleControls(const WindowSnapshot& controls) {
-    accessibility().publish(accessibleControls(controls, accessibleNames()));
+    platform().accessibility->publish(accessibleControls(controls, accessibleNames()));
 }
 
 void installAccessibleRequests() {
-    accessibility().setRequests({
+    platform().accessibility->setRequests({
         .press = press,
         .setValue = setValue,
         .focus = [](int control) { return setFocusedControl(control); },

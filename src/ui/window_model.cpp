@@ -37,10 +37,21 @@ void WindowModel::invalidate() {
     window->postMessage({WM_PAINT, 0, 0});
 }
 
-WindowSnapshot WindowModel::beginRepaint() {
+void WindowModel::invalidateAll() {
+    if (!platform().window->exists()) return;
+    {
+        std::lock_guard lock(mutex_);
+        wholeRepaint_ = true;
+    }
+    invalidate();
+}
+
+WindowModel::Repaint WindowModel::beginRepaint() {
     std::lock_guard lock(mutex_);
     repaintPending_ = false;
-    return table_;
+    Repaint repaint{table_, wholeRepaint_};
+    wholeRepaint_ = false;
+    return repaint;
 }
 
 bool WindowModel::repaintPending() const {

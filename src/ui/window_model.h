@@ -52,19 +52,30 @@ public:
         return (table_.*operation)(std::forward<Args>(args)...);
     }
 
-    // Asks for a repaint of the whole window: posts one WM_PAINT to the
-    // window's thread unless one is already pending. Any thread; never waits.
+    // Asks for a repaint of what changed: posts one WM_PAINT to the window's
+    // thread unless one is already pending. The paint compares the controls
+    // with the ones it drew last and draws only the changed ones (a text, a
+    // state, a position, a visibility). Any thread; never waits.
     void invalidate();
+    // The same for a change the controls do not show, which asks for the
+    // whole window to be drawn again (a language, a layout, the window shown).
+    void invalidateAll();
+
+    struct Repaint {
+        WindowSnapshot controls;
+        bool whole = false;  // invalidateAll() was called since the last repaint
+    };
     // Called by the window's thread when it handles WM_PAINT: clears the
-    // pending flag (a change after this posts a new repaint) and returns the
+    // pending flags (a change after this posts a new repaint) and returns the
     // state to draw.
-    WindowSnapshot beginRepaint();
+    Repaint beginRepaint();
     bool repaintPending() const;
 
 private:
     mutable std::mutex mutex_;
     ControlTable table_;
     bool repaintPending_ = false;
+    bool wholeRepaint_ = false;
 };
 
 // The one model of the main window.

@@ -17,7 +17,7 @@ void showMainWindow() {
     window->bringToFront();
     // While it was hidden the status pass ran only every tenth pass: draw the
     // figures as they are now.
-    windowModel().invalidate();
+    windowModel().invalidateAll();
 }
 
 void hideMainWindow() {

@@ -1,7 +1,7 @@
 // The main window of the running program, driven with the mouse through
 // nelvo-sim as a user drives it: the sleep slider pushing the hibernate
 // slider, the charging animation advancing one frame per paint, the help
-// button, keys, and a screenshot.
+// button, keys, and screenshots.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,6 +165,33 @@ TEST_F(MainWindowTest, AScreenshotIsAPngOfTheWindow) {
     CommandResult relative = runner_.sim({"ui", "screenshot", "window.png"});
     EXPECT_NE(relative.exitCode, 0);
     EXPECT_NE(relative.output.find("not an absolute path"), std::string::npos) << relative.output;
+}
+
+// After repaints of only what changed (a hover, a tick, a thumb, the focus),
+// the screenshot is the picture a whole paint of the same state gives: the
+// window hidden and shown again is painted whole.
+TEST_F(MainWindowTest, RepaintsOfWhatChangedLeaveThePictureOfAWholePaint) {
+    ok({"ui", "hover", "1003"});
+    ok({"ui", "click", "1036"});
+    ok({"ui", "slide", "1028", "10"});
+    ok({"ui", "slide", "Sleep", "4"});
+    ok({"ui", "key", "Tab"});
+    ok({"ui", "key", "Tab"});
+    const std::filesystem::path repainted = runner_.runtimeDir() / "repainted.png";
+    const std::filesystem::path whole = runner_.runtimeDir() / "whole.png";
+    ok({"ui", "screenshot", repainted.string()});
+    const std::string state = ok({"ui", "state"});
+    ok({"ui", "hide"});
+    ok({"ui", "show"});
+    ok({"ui", "screenshot", whole.string()});
+    ASSERT_EQ(ok({"ui", "state"}), state) << "the same state, or the pictures may differ";
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string a = bytes(repainted);
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == bytes(whole)) << "the screenshots differ: " << repainted << " " << whole;
 }
 
 }  // namespace

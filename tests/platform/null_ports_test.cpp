@@ -40,9 +40,9 @@ TEST(NullPorts, AnUnfilledPlatformHoldsAStandInForEveryPort) {
         {p.trayIcon, null_port::trayIcon()},             {p.popupMenu, null_port::popupMenu()},
         {p.tooltips, null_port::tooltips()},             {p.shell, null_port::shell()},
         {p.aboutBox, null_port::aboutBox()},             {p.pluginCalls, null_port::pluginCalls()},
-        {p.powerActions, null_port::powerActions()},
+        {p.powerActions, null_port::powerActions()},     {p.accessibility, null_port::accessibility()},
     };
-    static_assert(sizeof(Platform) == 23 * sizeof(void*), "a new port needs its stand-in and a row here");
+    static_assert(sizeof(Platform) == 24 * sizeof(void*), "a new port needs its stand-in and a row here");
     for (std::size_t i = 0; i < ports.size(); ++i) {
         EXPECT_NE(ports[i].first, nullptr) << "port " << i;
         EXPECT_EQ(ports[i].first, ports[i].second) << "port " << i;

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -161,29 +163,42 @@ TEST_F(QtWindowInputTest, NoDragWithoutAPressInTheWindow) {
 // On a screen of any ratio (QtLook.AtScaleFactor2 runs this at 2) a picture
 // of the screen's pixels is shown one to one: a checkerboard of single
 // device pixels comes back as it went, neither doubled nor smoothed, and the
-// window has the picture's logical size.
+// window has the picture's logical size. A present of a changed (logical)
+// rectangle then changes every screen pixel under it and no other.
 TEST_F(QtWindowInputTest, PresentedPictureLooksOneToOneAtTheScreensRatio) {
     const double ratio = qApp->devicePixelRatio();
     const int w = static_cast<int>(40 * ratio), h = static_cast<int>(30 * ratio), stride = w * 4;
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t v = (x + y) % 2 ? 0xFF : 0x00;
-            uint8_t* p = &pixels[static_cast<size_t>(y) * stride + x * 4];
-            p[0] = v, p[1] = static_cast<uint8_t>(x), p[2] = static_cast<uint8_t>(y), p[3] = 0xFF;
-        }
-    host.present({pixels.data(), w, h, stride, ratio});
+    auto paint = [&](uint8_t red) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &pixels[static_cast<size_t>(y) * stride + x * 4];
+                p[0] = (x + y) % 2 ? 0xFF : 0x00, p[1] = static_cast<uint8_t>(x), p[2] = red, p[3] = 0xFF;
+            }
+    };
+    auto expected = [&](int x, int y, uint8_t red) { return qRgb(red, static_cast<uint8_t>(x), (x + y) % 2 ? 0xFF : 0); };
+    paint(0x10);
+    const WindowRect all{0, 0, 40, 30};
+    host.present({pixels.data(), w, h, stride, ratio}, {&all, 1});
     QWidget* widget = host.widget();
     EXPECT_EQ(widget->size(), QSize(40, 30));
-    const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(w, h));
     int differing = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &pixels[static_cast<size_t>(y) * stride + x * 4];
-            differing += shown.pixel(x, y) != qRgb(p[2], p[1], p[0]);
-        }
+        for (int x = 0; x < w; ++x) differing += shown.pixel(x, y) != expected(x, y, 0x10);
     EXPECT_EQ(differing, 0) << "at ratio " << ratio;
+
+    paint(0x90);
+    const WindowRect changed{5, 6, 10, 4};
+    host.present({pixels.data(), w, h, stride, ratio}, {&changed, 1});
+    QApplication::processEvents();
+    shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect under = QRectF(5 * ratio, 6 * ratio, 10 * ratio, 4 * ratio).toAlignedRect();
+    differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += shown.pixel(x, y) != expected(x, y, under.contains(x, y) ? 0x90 : 0x10);
+    EXPECT_EQ(differing, 0) << "after the partial present, at ratio " << ratio;
 }
 
 // The window shows the presented picture at its size, colour only (as a copy
@@ -203,7 +218,8 @@ TEST_F(QtWindowInputTest, PresentShowsTheBackBufferInOneCopy) {
             else set(x, y, 0x00, 0xC0, 0x00, 0x00);                  // bottom right: green, alpha 0
         }
     }
-    host.present({pixels.data(), kW, kH, kStride});
+    const WindowRect all{0, 0, kW, kH};
+    host.present({pixels.data(), kW, kH, kStride}, {&all, 1});
     std::fill(pixels.begin(), pixels.end(), uint8_t{0});  // the program draws its next picture
 
     QWidget* w = host.widget();
@@ -214,6 +230,43 @@ TEST_F(QtWindowInputTest, PresentShowsTheBackBufferInOneCopy) {
     EXPECT_EQ(shown.pixel(kW / 2 - 1, kH - 1), qRgb(0x90, 0x60, 0x30));
     EXPECT_EQ(shown.pixel(kW - 1, 0), qRgb(0x00, 0x00, 0xFF));
     EXPECT_EQ(shown.pixel(kW - 1, kH - 1), qRgb(0x00, 0xC0, 0x00));
+}
+
+// A present of changed rectangles puts only them on the screen: the rest
+// keeps the picture presented before, and the window repaints only them.
+TEST_F(QtWindowInputTest, APresentOfChangedRectanglesRepaintsOnlyThem) {
+    constexpr int kW = 40, kH = 30, kStride = kW * 4;
+    std::vector<uint8_t> pixels(kStride * kH);
+    auto fill = [&](uint8_t blue) {
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = blue, pixels[i + 1] = pixels[i + 2] = 0;
+    };
+    fill(0x40);
+    const WindowRect all{0, 0, kW, kH};
+    host.present({pixels.data(), kW, kH, kStride}, {&all, 1});
+    QApplication::processEvents();
+
+    // Every pixel changes in the buffer; only one rectangle is said to have.
+    struct PaintRegions : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+        QRegion painted;
+    } paints;
+    host.widget()->installEventFilter(&paints);
+    fill(0xC0);
+    const WindowRect changed{5, 6, 10, 4};
+    host.present({pixels.data(), kW, kH, kStride}, {&changed, 1});
+    QApplication::processEvents();
+    host.widget()->removeEventFilter(&paints);
+    EXPECT_TRUE(QRegion(5, 6, 10, 4).contains(paints.painted.boundingRect()))
+        << "repainted beyond the change: " << paints.painted.boundingRect().width() << "x"
+        << paints.painted.boundingRect().height();
+
+    const QImage shown = host.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QPoint p : {QPoint(5, 6), QPoint(14, 9)}) EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0xC0)) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(4, 6), QPoint(15, 9), QPoint(5, 10), QPoint(0, 0), QPoint(kW - 1, kH - 1)})
+        EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0x40)) << p.x() << "," << p.y();
 }
 
 // A key reaches the dialog's pre-translation as its virtual-key code, with

@@ -3,6 +3,7 @@
 // UTF-16 unit is `charWidth` pixels wide and every font `cellHeight` pixels
 // high. It draws nothing and records each call, oldest first:
 //   begin 640 480                        (then " at 2" when the target's scale is not 1)
+//   setClip 10 20 110 40                 (left top right bottom)
 //   selectFont "Arial" 16 400            (then " italic", " underline" when set)
 //   textOut 10 20 #000000 "Apply"
 //   drawText 0 0 130 22 vcenter|singleline #000000 "Quit"   ("left" for no flag)
@@ -29,6 +30,10 @@ public:
         calls.record(std::move(line));
     }
     void end() override { calls.record("end"); }
+    void setClip(const TextRect& r) override {
+        calls.record("setClip " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                     std::to_string(r.right) + " " + std::to_string(r.bottom));
+    }
     FontSpec selectFont(const FontSpec& font) override {
         std::string line = "selectFont " + quoted(font.face) + " " + std::to_string(font.height) + " " +
                            std::to_string(font.weight);

@@ -6,7 +6,9 @@
 //     480", "setCapture"...): the trace handed to the constructor, else `calls`;
 //   - every posted message is kept (posted(), postedCount(), postedLines());
 //   - timers are kept, so timerActive() answers as a window would;
-//   - the last presented picture is kept as rows of width × 4 bytes;
+//   - the presented picture is kept as rows of width × 4 bytes, patched with
+//     the changed rectangles of each present as a screen would be, and each
+//     present's rectangles are kept;
 //   - `windowThread` says what invokeAndWait does with its call: queue it for
 //     runMessageLoop (the default: the loop runs on the calling thread, as the
 //     real loop runs on the window's thread), run it at once as if the caller
@@ -15,6 +17,8 @@
 //     refuses the call as the real host does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,16 +139,35 @@ public:
         return *quitCode_;
     }
     void setWaitCursor(bool on) override { trace_.record(on ? "wait cursor" : "arrow cursor"); }
-    void present(const CanvasTarget& frame) override {
+    // Keeps the picture as a screen would: all of it the first time (or at a
+    // new size), afterwards only the changed rectangles.
+    void present(const CanvasTarget& frame, std::span<const WindowRect> changed) override {
         trace_.record("present " + std::to_string(frame.width) + " " + std::to_string(frame.height));
+        presentedRegions.emplace_back(changed.begin(), changed.end());
+        const bool whole =
+            presentedWidth != frame.width || presentedHeight != frame.height || presentedScale != frame.scale;
         presentedWidth = frame.width;
         presentedHeight = frame.height;
         presentedScale = frame.scale;
-        presented.clear();
-        for (int y = 0; frame.pixels && y < frame.height; ++y) {
-            const uint8_t* row = frame.pixels + static_cast<size_t>(y) * frame.stride;
-            presented.insert(presented.end(), row, row + static_cast<size_t>(frame.width) * 4);
+        if (!frame.pixels) return;
+        presented.resize(static_cast<size_t>(frame.width) * frame.height * 4);
+        auto copy = [&](int x0, int y0, int x1, int y1) {
+            for (int y = std::max(y0, 0); y < std::min(y1, frame.height); ++y) {
+                const int from = std::max(x0, 0), to = std::min(x1, frame.width);
+                if (from >= to) continue;
+                const uint8_t* row = frame.pixels + static_cast<size_t>(y) * frame.stride + from * 4;
+                std::copy(row, row + (to - from) * 4, presented.begin() + (static_cast<size_t>(y) * frame.width + from) * 4);
+            }
+        };
+        if (whole) {
+            copy(0, 0, frame.width, frame.height);
+            return;
         }
+        // The rectangles are logical: every picture pixel they touch.
+        const double s = frame.scale;
+        for (const WindowRect& r : changed)
+            copy(static_cast<int>(std::floor(r.x * s)), static_cast<int>(std::floor(r.y * s)),
+                 static_cast<int>(std::ceil((r.x + r.width) * s)), static_cast<int>(std::ceil((r.y + r.height) * s)));
     }
     void trackMouseLeave() override { trace_.record("trackMouseLeave"); }
     void setCapture() override { trace_.record("setCapture"); }
@@ -182,6 +206,8 @@ public:
     std::atomic<int> broughtToFront{0};
     std::function<void()> onLoopStart;
     std::vector<uint8_t> presented;
+    // The changed rectangles of every present, oldest first.
+    std::vector<std::vector<WindowRect>> presentedRegions;
     int presentedWidth = 0;
     int presentedHeight = 0;
     double presentedScale = 1.0;

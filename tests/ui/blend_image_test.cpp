@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <cstring>
 #include <random>
 #include <string>
@@ -98,7 +99,9 @@ TEST_P(BlendEveryPathTest, PixelsFollowTheRule) {
 }
 
 // An opaque source at full strength is a copy, so where it lands shows
-// without the rule: every position in and around the destination.
+// without the rule: every position in and around the destination, and
+// within a clip of the destination (a repaint of part of the window) only
+// inside the clip.
 TEST_P(BlendEveryPathTest, ClippingDrawsExactlyTheOverlap) {
     constexpr int32_t kDestWidth = 13, kDestHeight = 7, kSourceWidth = 5, kSourceHeight = 4;
     ImageRecord source;
@@ -107,21 +110,30 @@ TEST_P(BlendEveryPathTest, ClippingDrawsExactlyTheOverlap) {
         for (int32_t x = 0; x < kSourceWidth; ++x)
             std::memcpy(&source.pixels[(y * kSourceWidth + x) * 4], Bgra{std::uint8_t(x), std::uint8_t(y), 7, 255}.data(), 4);
     const Bgra background{200, 200, 200, 200};
-    for (const auto& [offsetX, offsetY] : {std::pair{0, 0}, std::pair{-3, 2}}) {
-        source.offsetX = offsetX;
-        source.offsetY = offsetY;
-        for (int32_t y = -kSourceHeight - 3; y <= kDestHeight + 3; ++y) {
-            for (int32_t x = -kSourceWidth - 3; x <= kDestWidth + 3; ++x) {
-                ImageRecord destination = filledImage(kDestWidth, kDestHeight, background);
-                blendImageWith(GetParam(), destination, source, x, y, 128);
-                for (int32_t dy = 0; dy < kDestHeight; ++dy) {
-                    for (int32_t dx = 0; dx < kDestWidth; ++dx) {
-                        const int32_t sx = dx - x - offsetX, sy = dy - y - offsetY;
-                        const bool covered = sx >= 0 && sx < kSourceWidth && sy >= 0 && sy < kSourceHeight;
-                        const Bgra want = covered ? Bgra{std::uint8_t(sx), std::uint8_t(sy), 7, 255} : background;
-                        ASSERT_EQ(show(pixelAt(destination, dx, dy)), show(want))
-                            << "source at " << x << "," << y << " offset " << offsetX << "," << offsetY << ", pixel "
-                            << dx << "," << dy;
+    const std::optional<PixelBounds> clips[] = {std::nullopt, PixelBounds{2, 1, 9, 5}, PixelBounds{-2, -3, 4, 3},
+                                                PixelBounds{5, 2, 5, 6}};
+    for (const std::optional<PixelBounds>& clip : clips) {
+        for (const auto& [offsetX, offsetY] : {std::pair{0, 0}, std::pair{-3, 2}}) {
+            source.offsetX = offsetX;
+            source.offsetY = offsetY;
+            for (int32_t y = -kSourceHeight - 3; y <= kDestHeight + 3; ++y) {
+                for (int32_t x = -kSourceWidth - 3; x <= kDestWidth + 3; ++x) {
+                    ImageRecord destination = filledImage(kDestWidth, kDestHeight, background);
+                    destination.clip = clip;
+                    blendImageWith(GetParam(), destination, source, x, y, 128);
+                    for (int32_t dy = 0; dy < kDestHeight; ++dy) {
+                        for (int32_t dx = 0; dx < kDestWidth; ++dx) {
+                            const int32_t sx = dx - x - offsetX, sy = dy - y - offsetY;
+                            const bool inClip = !clip || (dx >= clip->left && dx < clip->right && dy >= clip->top &&
+                                                          dy < clip->bottom);
+                            const bool covered =
+                                inClip && sx >= 0 && sx < kSourceWidth && sy >= 0 && sy < kSourceHeight;
+                            const Bgra want = covered ? Bgra{std::uint8_t(sx), std::uint8_t(sy), 7, 255} : background;
+                            ASSERT_EQ(show(pixelAt(destination, dx, dy)), show(want))
+                                << "clip " << (clip ? std::to_string(clip->left) + "," + std::to_string(clip->top) : "none")
+                                << ", source at " << x << "," << y << " offset " << offsetX << "," << offsetY << ", pixel "
+                                << dx << "," << dy;
+                        }
                     }
                 }
             }

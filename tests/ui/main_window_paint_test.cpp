@@ -19,6 +19,7 @@
 #include "ui/main_window_surface.h"
 #include "ui/window_pictures.h"
 #include "ui/tooltips.h"
+#include "ui/window_damage.h"
 #include "ui/window_tooltips.h"
 #include "config/language_texts.h"
 #include "ui_fixture.h"
@@ -206,6 +207,50 @@ TEST_F(MainWindowPaintTest, AHiddenWindowIsNotPaintedAndAShownOneIsPresentedOnce
     // The language file of the fixture has no "pwrSource": the tooltip is empty, and rebuilt.
     const std::vector<std::string> calls = tooltips.lines();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "updateText 1047 \"\""), calls.end());
+}
+
+// While shown, a repaint draws and presents only what changed: the first paint
+// all of the window, then nothing when nothing changed (the animation still
+// moves on), one label's place when one label changed, all of it again when
+// asked for the whole window.
+TEST_F(MainWindowPaintTest, ARepaintDrawsAndPresentsOnlyWhatChanged) {
+    globalState.windowShown = 1;
+    model().update(&ControlTable::setText, kCpuLoadLabel, u"12 %");
+    onPaintMessage(power);
+    const std::vector<WindowRect> whole{{0, 0, 781, 484}};
+    ASSERT_EQ(window.presentedRegions.size(), 1u);
+    EXPECT_EQ(window.presentedRegions[0], whole);
+
+    canvas.calls.clear();
+    model().invalidate();
+    onPaintMessage(power);
+    EXPECT_EQ(window.presentedRegions.size(), 1u) << "nothing changed, nothing presented";
+    EXPECT_EQ(canvas.lines(), std::vector<std::string>{}) << "nor drawn";
+    EXPECT_EQ(paintCount(), 2);
+    EXPECT_EQ(batteryFrame(), 2);
+
+    model().update(&ControlTable::setText, kCpuLoadLabel, u"100 %");
+    model().invalidate();
+    onPaintMessage(power);
+    ASSERT_EQ(window.presentedRegions.size(), 2u);
+    ASSERT_EQ(window.presentedRegions[1].size(), 1u);
+    const WindowRect r = window.presentedRegions[1][0];
+    const ControlRect label = model().control(kCpuLoadLabel).rect;
+    // The label's text (5 characters of 6 pixels, 12 high) with the ink's margin around.
+    EXPECT_EQ(r, (WindowRect{label.x - kTextInkMargin, label.y - kTextInkMargin, 5 * 6 + 2 * kTextInkMargin,
+                             12 + 2 * kTextInkMargin}));
+    const std::vector<std::string> drawn = texts();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "\"100 %\""), drawn.end());
+    EXPECT_LE(drawn.size(), 3u) << "the label and the neighbours reaching into its place, not every text";
+    const std::string clip = "setClip " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+                             std::to_string(r.x + r.width) + " " + std::to_string(r.y + r.height);
+    const std::vector<std::string> calls = canvas.lines();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), clip), calls.end()) << clip;
+
+    model().invalidateAll();
+    onPaintMessage(power);
+    ASSERT_EQ(window.presentedRegions.size(), 3u);
+    EXPECT_EQ(window.presentedRegions[2], whole);
 }
 
 }  // namespace

@@ -291,7 +291,6 @@ TEST_F(WindowSurfaceAtScale, TheBackBufferHasTheRatioAndARatioChangeRepaintsAtTh
         EXPECT_EQ((std::vector{backBuffer().width, backBuffer().height}), (std::vector{step.width, step.height}));
         EXPECT_EQ(backBuffer().scale, step.ratio);
         EXPECT_EQ(window.postedCount(WM_PAINT) - paintsAsked, step.repaint ? 1 : 0);
-        model().beginRepaint();  // the repaint is taken
         onPaintMessage();
         EXPECT_EQ(window.presentedWidth, step.width);
         EXPECT_EQ(window.presentedScale, step.ratio);

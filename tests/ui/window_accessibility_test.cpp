@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ui/control_handlers.h"
+#include "platform/ports/accessibility.h"
+#include "platform/ports/platform.h"
 #include "ui/control_ids.h"
 #include "ui/window_keyboard.h"
 #include "ui_fixture.h"
@@ -28,8 +30,7 @@ public:
 
 class WindowAccessibilityTest : public test::UiFixture {
 protected:
-    WindowAccessibilityTest() { setAccessibility(&port); }
-    ~WindowAccessibilityTest() override { setAccessibility(nullptr); }
+    WindowAccessibilityTest() { platform().accessibility = &port; }
     const AccessibleControl* find(const std::vector<AccessibleControl>& list, int id) {
         auto it = std::find_if(list.begin(), list.end(), [id](const AccessibleControl& c) { return c.id == id; });
         return it == list.end() ? nullptr : &*it;

@@ -37,7 +37,7 @@ TEST_F(WindowModelTest, ThePaintMessageTakesThePendingRepaint) {
     model().invalidate();
     onPaintMessage();
     EXPECT_FALSE(model().repaintPending());
-    EXPECT_EQ(model().beginRepaint().text(kBrightnessLabel), u"level 5");
+    EXPECT_EQ(model().beginRepaint().controls.text(kBrightnessLabel), u"level 5");
 }
 
 TEST_F(WindowModelTest, SnapshotIsACopy) {
@@ -69,7 +69,7 @@ TEST_F(WindowModelTest, OneThreadWritesWhileAnotherSnapshots) {
     });
     int consistent = 0;
     do {  // at least one snapshot, however fast the writer is
-        WindowSnapshot s = model().beginRepaint();
+        WindowSnapshot s = model().beginRepaint().controls;
         const bool shown = s.shown(kBatteryPercentLabel);
         // Changed under one lock, the flag and the text are never seen half-done.
         EXPECT_EQ(s.text(kBatteryPercentLabel), shown ? u"50%" : u"");

@@ -47,11 +47,4 @@ public:
     virtual void setRequests(AccessibleRequests requests) = 0;
 };
 
-// The port the window publishes to: a stand-in that publishes nothing and is
-// asked nothing until the program installs its adapter.
-Accessibility& accessibility();
-// Installs `port` (nullptr: the stand-in again). Set at start-up, before
-// the window exists.
-void setAccessibility(Accessibility* port);
-
 }  // namespace nelvo

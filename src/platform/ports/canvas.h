@@ -86,6 +86,11 @@ public:
     virtual void begin(const CanvasTarget& target) = 0;
     // Finishes drawing; the target's pixels hold every text drawn since begin().
     virtual void end() = 0;
+    // Limits the drawing that follows (until end() or the next setClip) to
+    // `rect` of the target, as a repaint of part of the window does: each
+    // pixel inside comes out as it would without the clip, none outside
+    // changes. A drawText keeps its own clip inside this one.
+    virtual void setClip(const TextRect& rect) = 0;
     // Makes `font` the font of the following calls and returns the one it
     // replaces, so a routine can put it back when it is done.
     virtual FontSpec selectFont(const FontSpec& font) = 0;

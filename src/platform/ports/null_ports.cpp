@@ -1,6 +1,7 @@
 #include "platform/ports/null_ports.h"
 
 #include "platform/ports/about_box.h"
+#include "platform/ports/accessibility.h"
 #include "platform/ports/battery_devices.h"
 #include "platform/ports/call_history.h"
 #include "platform/ports/canvas.h"
@@ -155,6 +156,7 @@ public:
 class NoCanvas final : public Canvas {
 public:
     void begin(const CanvasTarget&) override {}
+    void setClip(const TextRect&) override {}
     void end() override {}
     FontSpec selectFont(const FontSpec& font) override {
         FontSpec previous = font_;
@@ -203,6 +205,12 @@ public:
     void close() override {}
 };
 
+class NoAccessibility final : public Accessibility {
+public:
+    void publish(std::vector<AccessibleControl>) override {}
+    void setRequests(AccessibleRequests) override {}
+};
+
 class NoPowerActions final : public PowerActions {
 public:
     bool setBacklightPercent(int) override { return false; }
@@ -243,6 +251,7 @@ PopupMenu* popupMenu() { return stand_in<NoPopupMenu>(); }
 Tooltips* tooltips() { return stand_in<NoTooltips>(); }
 Shell* shell() { return stand_in<NoShell>(); }
 AboutBox* aboutBox() { return stand_in<NoAboutBox>(); }
+Accessibility* accessibility() { return stand_in<NoAccessibility>(); }
 CallHistory* pluginCalls() {
     static CallHistory none(CallHistory::kDiscard);
     return &none;

@@ -10,6 +10,7 @@
 namespace nelvo {
 
 class AboutBox;
+class Accessibility;
 class BatteryDevices;
 class CallHistory;
 class Canvas;
@@ -78,6 +79,8 @@ Tooltips* tooltips();
 Shell* shell();
 // Closes at once.
 AboutBox* aboutBox();
+// Publishes nothing and is asked nothing.
+Accessibility* accessibility();
 // Records nothing; recording() is false.
 CallHistory* pluginCalls();
 // Changes nothing and answers false to every call.

@@ -33,6 +33,8 @@ struct Platform {
     Tooltips* tooltips = null_port::tooltips();
     Shell* shell = null_port::shell();
     AboutBox* aboutBox = null_port::aboutBox();
+    // The window's painted controls as a screen reader sees them.
+    Accessibility* accessibility = null_port::accessibility();
     // Where the plug-in's calls are recorded; recording() is false when
     // nobody listens.
     CallHistory* pluginCalls = null_port::pluginCalls();

@@ -1,10 +1,20 @@
 #pragma once
 #include <functional>
+#include <span>
 #include "platform/ports/window_messages.h"
 
 namespace nelvo {
 
 struct CanvasTarget;
+
+// A rectangle of the window in its own (logical) pixels.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowRect&) const = default;
+};
 
 // Receives the messages of the main window on the window's thread.
 class WindowProcedure {
@@ -52,10 +62,13 @@ public:
     // second press in quick succession is a press again, not a double click.
 
     // Window thread: copies the finished picture to the screen in one
-    // operation and sizes the window to it. The picture has `scale` pixels
-    // per logical pixel; the window's size is logical (the picture's size
-    // divided by the scale, rounded).
-    virtual void present(const CanvasTarget& /*backBuffer*/) {}
+    // operation and sizes the window to it. Only the `changed` rectangles of
+    // the picture are new; the rest is what the screen already shows from the
+    // last present. A host that has shown no picture of this size yet (the
+    // first present, a new window) copies all of it. The picture has `scale`
+    // pixels per logical pixel; the rectangles and the window's size are
+    // logical (the window's: the picture's size divided by the scale, rounded).
+    virtual void present(const CanvasTarget& /*backBuffer*/, std::span<const WindowRect> /*changed*/) {}
     // The screen's device pixel ratio where the window is (or will be)
     // shown: how many of the screen's pixels make one logical pixel of the
     // window (1, 1.25, 1.5, 2, ...). When it changes, the host posts

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QString>
+#include <cmath>
+#include <algorithm>
 
 #include "platform/qt/qt_fonts.h"
 
@@ -41,7 +43,8 @@ void QtCanvas::begin(const CanvasTarget& target) {
                    QImage::Format_ARGB32);
     // The painter then works in logical pixels and lays the glyphs out at
     // the device's resolution.
-    if (target.scale > 0 && target.scale != 1.0) image_->setDevicePixelRatio(target.scale);
+    scale_ = target.scale > 0 ? target.scale : 1.0;
+    if (scale_ != 1.0) image_->setDevicePixelRatio(scale_);
     painter_.begin(&*image_);
     painter_.setRenderHint(QPainter::TextAntialiasing);
     painter_.setFont(qtFont_);
@@ -50,6 +53,20 @@ void QtCanvas::begin(const CanvasTarget& target) {
 void QtCanvas::end() {
     if (painter_.isActive()) painter_.end();
     image_.reset();
+}
+
+void QtCanvas::setClip(const TextRect& rect) {
+    if (!drawing()) return;
+    if (scale_ == 1.0) {
+        painter_.setClipRect(QRect(rect.left, rect.top, std::max(rect.right - rect.left, 0),
+                                   std::max(rect.bottom - rect.top, 0)));
+        return;
+    }
+    // On whole device pixels, each edge rounded to the nearest as the
+    // window's pictures are placed, so the text's clip is the pictures' clip.
+    auto device = [this](int logical) { return static_cast<qreal>(std::lround(logical * scale_)) / scale_; };
+    painter_.setClipRect(QRectF(QPointF(device(rect.left), device(rect.top)),
+                                QPointF(device(std::max(rect.right, rect.left)), device(std::max(rect.bottom, rect.top)))));
 }
 
 FontSpec QtCanvas::selectFont(const FontSpec& font) {
@@ -80,7 +97,9 @@ void QtCanvas::drawText(const TextRect& rect, std::u16string_view text, std::uin
     painter_.setPen(toQColor(color));
     const QRect area(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
     painter_.save();
-    painter_.setClipRect(area);
+    // Within the clip of a partial repaint, when there is one (without a clip
+    // this replaces none).
+    painter_.setClipRect(area, Qt::IntersectClip);
     painter_.drawText(area, qtAlignment(format), toQString(text));
     painter_.restore();
 }

@@ -19,6 +19,7 @@ public:
 
     void begin(const CanvasTarget& target) override;
     void end() override;
+    void setClip(const TextRect& rect) override;
     FontSpec selectFont(const FontSpec& font) override;
     TextSize measureText(std::u16string_view text) override;
     void textOut(int x, int y, std::u16string_view text, TextColor color) override;
@@ -35,6 +36,7 @@ private:
     QFont qtFont_;
     QFontMetrics metrics_;
     std::optional<QImage> image_;
+    double scale_ = 1.0;  // the target's pixels per logical pixel
     QPainter painter_;
 };
 

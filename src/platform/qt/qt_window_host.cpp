@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -48,6 +50,26 @@ public:
         if (size() != logical) setFixedSize(logical);
         update();
     }
+    // Puts the changed parts (in the frame's pixels) into the kept picture
+    // and repaints only them.
+    void patchFrame(const std::vector<QtFramePatch>& patches) {
+        QRegion changed;
+        const qreal ratio = frame_.devicePixelRatio();
+        for (const QtFramePatch& patch : patches) {
+            const QRect area = patch.rect & frame_.rect();
+            if (area.isEmpty()) continue;
+            const qsizetype bytes = static_cast<qsizetype>(area.width()) * 4;
+            for (int y = 0; y < area.height(); ++y) {
+                std::memcpy(frame_.scanLine(area.y() + y) + static_cast<qsizetype>(area.x()) * 4,
+                            patch.pixels.constScanLine(y), static_cast<size_t>(bytes));
+            }
+            changed += ratio == 1.0 ? area
+                                    : QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio,
+                                             area.height() / ratio)
+                                          .toAlignedRect();
+        }
+        if (!changed.isEmpty()) update(changed);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -62,21 +84,30 @@ protected:
 #endif
         return QWidget::event(event);
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         if (frame_.isNull()) {
             painter.fillRect(rect(), palette().window());
             return;
         }
-        if (frame_.devicePixelRatio() == devicePixelRatioF()) {
-            painter.drawImage(0, 0, frame_);
+        if (frame_.devicePixelRatio() != devicePixelRatioF()) {
+            // A frame of another ratio (the screen's changed under it) is
+            // shown scaled smoothly until the one at the new ratio comes.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(rect()), frame_);
+            host_.checkDevicePixelRatio();
             return;
         }
-        // A frame of another ratio (the screen's changed under it) is shown
-        // scaled smoothly until the one at the new ratio comes.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), frame_);
-        host_.checkDevicePixelRatio();
+        // Only what the window system asks for: after a partial present, the
+        // changed rectangles.
+        if (frame_.devicePixelRatio() == 1.0) {
+            for (const QRect& area : event->region()) painter.drawImage(area.topLeft(), frame_, area);
+            return;
+        }
+        // At another ratio the frame is drawn one to one under the asked
+        // region: a logical rectangle need not fall on whole frame pixels.
+        painter.setClipRegion(event->region());
+        painter.drawImage(0, 0, frame_);
     }
     void mousePressEvent(QMouseEvent* event) override { host_.mouseInput(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { host_.mouseInput(event); }
@@ -94,6 +125,8 @@ QtWindowHost::~QtWindowHost() = default;
 
 void QtWindowHost::create(WindowProcedure* proc) {
     proc_ = proc;
+    presentedSize_ = {};
+    presentedScale_ = 0;
     widget_ = std::make_unique<QtDialogWidget>(*this);
     if (!icon_.isNull()) widget_->setWindowIcon(icon_);
     widget_->installEventFilter(this);
@@ -275,23 +308,53 @@ void QtWindowHost::setWaitCursor(bool on) {
 
 QWidget* QtWindowHost::widget() const { return widget_.get(); }
 
-void QtWindowHost::present(const CanvasTarget& backBuffer) {
+namespace {
+
+// A copy of `area` of the picture, as the screen holds one: the caller goes on
+// drawing into its buffer. The screen shows colour only, as a copy to a
+// window does, so the alpha bytes become opaque.
+QImage copyForScreen(const CanvasTarget& picture, const QRect& area) {
+    QImage copy(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        uchar* row = copy.scanLine(y);
+        std::memcpy(row, picture.pixels + static_cast<size_t>(area.y() + y) * picture.stride + area.x() * 4,
+                    static_cast<size_t>(area.width()) * 4);
+        for (int x = 0; x < area.width(); ++x) row[x * 4 + 3] = 0xFF;
+    }
+    return copy;
+}
+
+}  // namespace
+
+void QtWindowHost::present(const CanvasTarget& backBuffer, std::span<const WindowRect> changed) {
     if (!backBuffer.pixels || backBuffer.width <= 0 || backBuffer.height <= 0 ||
         backBuffer.stride < backBuffer.width * 4) {
         return;
     }
-    // A copy, as the screen holds one: the caller goes on drawing into its
-    // buffer. The screen shows colour only, as a copy to a window does, so
-    // the alpha bytes become opaque.
-    QImage frame(backBuffer.width, backBuffer.height, QImage::Format_RGB32);
-    for (int y = 0; y < backBuffer.height; ++y) {
-        uchar* row = frame.scanLine(y);
-        std::memcpy(row, backBuffer.pixels + static_cast<size_t>(y) * backBuffer.stride,
-                    static_cast<size_t>(backBuffer.width) * 4);
-        for (int x = 0; x < backBuffer.width; ++x) row[x * 4 + 3] = 0xFF;
+    const QRect whole(0, 0, backBuffer.width, backBuffer.height);
+    const double scale = backBuffer.scale > 0 ? backBuffer.scale : 1.0;
+    // Parts only onto a picture of this size and ratio the window already shows.
+    if (presentedSize_ == whole.size() && presentedScale_ == scale) {
+        std::vector<QtFramePatch> patches;
+        for (const WindowRect& r : changed) {
+            // The changed rectangles are logical: every picture pixel they touch.
+            const QRect area = (scale == 1.0 ? QRect(r.x, r.y, r.width, r.height)
+                                             : QRectF(r.x * scale, r.y * scale, r.width * scale, r.height * scale)
+                                                   .toAlignedRect()) &
+                               whole;
+            if (!area.isEmpty()) patches.push_back({area, copyForScreen(backBuffer, area)});
+        }
+        if (patches.empty()) return;
+        onGuiThread([this, patches = std::move(patches)] {
+            if (widget_) widget_->patchFrame(patches);
+        });
+        return;
     }
+    presentedSize_ = whole.size();
+    presentedScale_ = scale;
+    QImage frame = copyForScreen(backBuffer, whole);
     // Device pixels: Qt shows them 1:1 on a screen of this ratio.
-    frame.setDevicePixelRatio(backBuffer.scale > 0 ? backBuffer.scale : 1.0);
+    frame.setDevicePixelRatio(scale);
     onGuiThread([this, frame = std::move(frame)]() mutable {
         if (widget_) widget_->setFrame(std::move(frame));
     });

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -22,6 +24,12 @@ class QTimer;
 namespace nelvo {
 
 class QtDialogWidget;
+
+// A changed part of the window's picture, copied for the screen.
+struct QtFramePatch {
+    QRect rect;
+    QImage pixels;
+};
 
 class QtWindowHost : public QObject, public WindowHost {
     Q_OBJECT
@@ -42,7 +50,7 @@ public:
     void postQuitMessage(int exitCode) override;
     int runMessageLoop() override;
     void setWaitCursor(bool on) override;
-    void present(const CanvasTarget& backBuffer) override;
+    void present(const CanvasTarget& backBuffer, std::span<const WindowRect> changed) override;
     double devicePixelRatio() const override;
     void trackMouseLeave() override;
     void setCapture() override;
@@ -81,6 +89,8 @@ private:
     WindowProcedure* proc_ = nullptr;
     std::unique_ptr<QtDialogWidget> widget_;
     QIcon icon_;
+    QSize presentedSize_;  // of the picture the window shows; none before the first present
+    double presentedScale_ = 0;  // its pixels per logical pixel
     std::map<int, std::unique_ptr<QTimer>> timers_;  // GUI thread only
     std::mutex timersMutex_;
     std::set<int> activeTimers_;  // what setTimer/killTimer asked for, from any thread

@@ -60,14 +60,16 @@ void blendThrough(RowsFunction blendRows, ImageRecord& destination, const ImageR
     // 64-bit positions: a large offset added to a large position must not wrap.
     const int64_t left = int64_t{x} + source.offsetX;
     const int64_t top = int64_t{y} + source.offsetY;
-    if (left >= destination.width || top >= destination.height || left + source.width <= 0 ||
-        top + source.height <= 0)
+    // Only the destination's drawable part (all of it, or its clip) changes.
+    const PixelBounds bounds = drawableBounds(destination);
+    if (left >= bounds.right || top >= bounds.bottom || left + source.width <= bounds.left ||
+        top + source.height <= bounds.top)
         return;
 
-    const int64_t skipX = left < 0 ? -left : 0;
-    const int64_t skipY = top < 0 ? -top : 0;
-    const int64_t pastRight = std::max<int64_t>(0, left + source.width - destination.width);
-    const int64_t pastBottom = std::max<int64_t>(0, top + source.height - destination.height);
+    const int64_t skipX = std::max<int64_t>(0, bounds.left - left);
+    const int64_t skipY = std::max<int64_t>(0, bounds.top - top);
+    const int64_t pastRight = std::max<int64_t>(0, left + source.width - bounds.right);
+    const int64_t pastBottom = std::max<int64_t>(0, top + source.height - bounds.bottom);
     const std::size_t sourceStride = imageStride(source.width, 32);
     const std::size_t destinationStride = imageStride(destination.width, 32);
 
@@ -75,9 +77,8 @@ void blendThrough(RowsFunction blendRows, ImageRecord& destination, const ImageR
     rows.source = source.pixels.data() + static_cast<std::size_t>(skipY) * sourceStride +
                   static_cast<std::size_t>(skipX) * 4;
     rows.sourceStride = sourceStride;
-    rows.destination = destination.pixels.data() + static_cast<std::size_t>(std::max<int64_t>(top, 0)) *
-                                                       destinationStride +
-                       static_cast<std::size_t>(std::max<int64_t>(left, 0)) * 4;
+    rows.destination = destination.pixels.data() + static_cast<std::size_t>(top + skipY) * destinationStride +
+                       static_cast<std::size_t>(left + skipX) * 4;
     rows.destinationStride = destinationStride;
     rows.width = static_cast<int32_t>(source.width - pastRight - skipX);
     rows.height = static_cast<int32_t>(source.height - pastBottom - skipY);

@@ -17,10 +17,12 @@ bool copiable(const ImageRecord& record) {
 void stretchCopy(ImageRecord& destination, const ControlRect& target, const ImageRecord& source) {
     if (!copiable(destination) || !copiable(source)) return;
     if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0) return;
-    const int x0 = std::max(target.x, 0);
-    const int y0 = std::max(target.y, 0);
-    const int x1 = std::min<long long>(static_cast<long long>(target.x) + target.width, destination.width);
-    const int y1 = std::min<long long>(static_cast<long long>(target.y) + target.height, destination.height);
+    // Only the destination's drawable part (all of it, or its clip) changes.
+    const PixelBounds bounds = drawableBounds(destination);
+    const int x0 = std::max(target.x, bounds.left);
+    const int y0 = std::max(target.y, bounds.top);
+    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(target.x) + target.width, bounds.right));
+    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(target.y) + target.height, bounds.bottom));
     if (x0 >= x1 || y0 >= y1) return;
 
     const int fromBytes = source.bitsPerPixel / 8;
