@@ -2,15 +2,22 @@
 // control's pictures (about forty blends and copies) and every text, with the
 // shipped pictures and English texts and Qt drawing the text (offscreen
 // platform), as the program paints it. The second benchmark adds the copy the
-// window host makes of the finished picture for the screen. The others are
-// the repaints of a status pass while the window is shown, which draw only
-// what changed: one label's figure, or the charging frame alone.
+// window host makes of the finished picture for the screen. Each runs at the
+// screen ratios 1, 1.5 and 2 (the argument, in percent): the same layout
+// painted at the screen's pixels from the pictures' twins at that ratio.
+// BM_WindowPaintAt2ScaledTo150 is the way not taken for a fractional ratio:
+// paint at 2 and let the presenting path scale the picture down smoothly.
+// The others are the repaints of a status pass while the window is shown
+// (at ratio 1), which draw only what changed: one label's figure, or the
+// charging frame alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "app/program.h"
 #include "base/global_state.h"
@@ -52,11 +59,24 @@ struct Window {
             for (int id = kBrightnessLabel; id <= kBrightnessLabel + 5; ++id) t.setText(id, u"20 minutes");
             for (int id = kFirstSettingSlider; id <= kLastSettingSlider; ++id) t.setSliderPos(id, 5);
         });
-        createImage32(windowPictures().background.width, windowPictures().background.height, backBuffer);
         controls = windowModel().snapshot();
     }
+    // The back buffer at `percent` / 100 device pixels a window pixel, with
+    // the pictures' twins made for it (outside the timing).
+    ImageRecord& at(int percent) {
+        const double scale = percent / 100.0;
+        scaleWindowPictures(windowPictures(), scale);
+        ImageRecord& buffer = backBuffers[percent];
+        if (buffer.pixels.empty()) {
+            const ImageRecord& background = windowPictures().background;
+            createImage32(static_cast<int32_t>(std::ceil(background.width * scale)),
+                          static_cast<int32_t>(std::ceil(background.height * scale)), buffer);
+            buffer.scale = scale;
+        }
+        return buffer;
+    }
     WindowSnapshot controls;
-    ImageRecord backBuffer;
+    std::map<int, ImageRecord> backBuffers;
     QtCanvas canvas;
     PowerSourceState power{false, true, true, true};
     int frame = 0;
@@ -67,41 +87,68 @@ Window& window() {
     return w;
 }
 
+// What the Qt window host does with the finished picture.
+QImage screenCopy(const ImageRecord& backBuffer) {
+    const int width = backBuffer.width, height = backBuffer.height;
+    QImage frame(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = frame.scanLine(y);
+        std::memcpy(row, backBuffer.pixels.data() + static_cast<size_t>(y) * width * 4, static_cast<size_t>(width) * 4);
+        for (int x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
+    }
+    frame.setDevicePixelRatio(backBuffer.scale);
+    return frame;
+}
+
 void BM_WindowPaint(benchmark::State& state) {
     Window& w = window();
-    if (w.backBuffer.pixels.empty()) {
+    ImageRecord& backBuffer = w.at(static_cast<int>(state.range(0)));
+    if (backBuffer.pixels.empty() || windowPictures().background.pixels.empty()) {
         state.SkipWithError("no background picture: build the program folder first");
         return;
     }
     for (auto _ : state) {
-        paintMainWindow(w.controls, windowPictures(), w.power, w.frame, w.canvas, w.backBuffer);
-        benchmark::DoNotOptimize(w.backBuffer.pixels.data());
+        paintMainWindow(w.controls, windowPictures(), w.power, w.frame, w.canvas, backBuffer);
+        benchmark::DoNotOptimize(backBuffer.pixels.data());
     }
-    state.counters["pixels"] = static_cast<double>(w.backBuffer.width) * w.backBuffer.height;
+    state.counters["pixels"] = static_cast<double>(backBuffer.width) * backBuffer.height;
 }
-BENCHMARK(BM_WindowPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowPaintAndScreenCopy(benchmark::State& state) {
     Window& w = window();
-    if (w.backBuffer.pixels.empty()) {
+    ImageRecord& backBuffer = w.at(static_cast<int>(state.range(0)));
+    if (backBuffer.pixels.empty() || windowPictures().background.pixels.empty()) {
         state.SkipWithError("no background picture: build the program folder first");
         return;
     }
-    const int width = w.backBuffer.width, height = w.backBuffer.height;
     for (auto _ : state) {
-        paintMainWindow(w.controls, windowPictures(), w.power, w.frame, w.canvas, w.backBuffer);
-        // What the Qt window host does with the finished picture.
-        QImage frame(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
-            uchar* row = frame.scanLine(y);
-            std::memcpy(row, w.backBuffer.pixels.data() + static_cast<size_t>(y) * width * 4,
-                        static_cast<size_t>(width) * 4);
-            for (int x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
-        }
+        paintMainWindow(w.controls, windowPictures(), w.power, w.frame, w.canvas, backBuffer);
+        const QImage frame = screenCopy(backBuffer);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_WindowPaintAndScreenCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPaintAndScreenCopy)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A ratio of 1.5 the other way: the paint at 2, then the picture scaled
+// smoothly to the screen's pixels on every present.
+void BM_WindowPaintAt2ScaledTo150(benchmark::State& state) {
+    Window& w = window();
+    ImageRecord& backBuffer = w.at(200);
+    if (backBuffer.pixels.empty() || windowPictures().background.pixels.empty()) {
+        state.SkipWithError("no background picture: build the program folder first");
+        return;
+    }
+    const QSize screen(static_cast<int>(std::ceil(windowPictures().background.width * 1.5)),
+                       static_cast<int>(std::ceil(windowPictures().background.height * 1.5)));
+    for (auto _ : state) {
+        paintMainWindow(w.controls, windowPictures(), w.power, w.frame, w.canvas, backBuffer);
+        const QImage frame =
+            screenCopy(backBuffer).scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_WindowPaintAt2ScaledTo150)->Unit(benchmark::kMicrosecond);
 
 // The window as the status pass finds it between two passes: painted once,
 // on mains power and not charging, so only what the pass changes differs.
@@ -109,7 +156,8 @@ struct Repaints {
     Repaints() {
         Window& w = window();
         controls = w.controls;
-        createImage32(w.backBuffer.width, w.backBuffer.height, backBuffer);
+        const ImageRecord& whole = w.at(100);
+        createImage32(whole.width, whole.height, backBuffer);
         damage.repaint(controls, windowPictures(), power, frame, w.canvas, backBuffer, true);
     }
     WindowSnapshot controls;
@@ -137,7 +185,7 @@ void copyForScreen(const ImageRecord& picture, const std::vector<ControlRect>& r
 // compared with the painted ones and the label's place is painted again.
 void statusPassOneLabel(benchmark::State& state, bool screenCopy) {
     Window& w = window();
-    if (w.backBuffer.pixels.empty()) {
+    if (w.at(100).pixels.empty() || windowPictures().background.pixels.empty()) {
         state.SkipWithError("no background picture: build the program folder first");
         return;
     }
@@ -166,7 +214,7 @@ BENCHMARK(BM_StatusPassOneLabelAndScreenCopy)->Unit(benchmark::kMicrosecond);
 // frame every paint): the power-source icon's place.
 void BM_StatusPassChargingFrame(benchmark::State& state) {
     Window& w = window();
-    if (w.backBuffer.pixels.empty()) {
+    if (w.at(100).pixels.empty() || windowPictures().background.pixels.empty()) {
         state.SkipWithError("no background picture: build the program folder first");
         return;
     }

@@ -334,6 +334,7 @@ intptr_t CTamberDlg::windowProc(const WindowMessage& msg) {
     // lParam carries the moved slider's control number.
     case WM_HSCROLL: onSliderMoved(static_cast<int>(msg.lParam)); return 0;
     case WM_PAINT: onPaintMessage(currentPowerSource()); return 0;
+    case WM_DPICHANGED: onDevicePixelRatioChanged(); return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/image/blend_image.h"
+#include "ui/scaled_drawing.h"
 #include "ui/label_lines.h"
 #include "ui/window_fonts.h"
 
@@ -24,7 +24,7 @@ std::optional<PlaceholderSpot> drawBox(const ControlState& box, const CheckBoxPi
     const std::u16string_view text = std::u16string_view(box.text).substr(0, kCheckBoxTextChars);
     const ImageRecord& picture =
         !box.windowEnabled ? pictures.disabled : (box.checked ? pictures.checked : pictures.unchecked);
-    blendImage(backBuffer, picture, box.rect.x, box.rect.y, 128);
+    drawPicture(backBuffer, picture, box.rect.x, box.rect.y, 128);
     if (text.empty()) return std::nullopt;
 
     const int textX = box.rect.x + picture.width + kTextGap;

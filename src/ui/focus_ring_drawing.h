@@ -12,6 +12,9 @@ inline constexpr int kFocusRingGap = 1;
 inline constexpr int kFocusRingWidth = 2;
 
 // Draws the ring around `control` into the 32-bit `target`, clipped to it.
+// `control` is in logical pixels; on a target of a larger scale the gap and
+// the width grow with it, so the ring looks the same, drawn at the
+// target's resolution.
 void drawFocusRing(const ControlRect& control, ImageRecord& target);
 
 }  // namespace nelvo

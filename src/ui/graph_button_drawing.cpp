@@ -1,6 +1,6 @@
 #include "ui/graph_button_drawing.h"
 
-#include "ui/image/blend_image.h"
+#include "ui/scaled_drawing.h"
 #include "ui/window_fonts.h"
 
 namespace nelvo {
@@ -19,12 +19,12 @@ void drawGraphButton(const ControlState& button, const GraphButtonPictures& pict
     const int y = top + (pictures.normal.height - text.height) / 2;
 
     if (button.inUse) {
-        blendImage(backBuffer, pictures.select, left, top, 128);
-        blendImage(backBuffer, pictures.active, left, top, 128);
+        drawPicture(backBuffer, pictures.select, left, top, 128);
+        drawPicture(backBuffer, pictures.active, left, top, 128);
     } else if (button.mouseOver) {
-        blendImage(backBuffer, pictures.active, left, top, 128);
+        drawPicture(backBuffer, pictures.active, left, top, 128);
     } else {
-        blendImage(backBuffer, pictures.normal, left, top, restOpacity);
+        drawPicture(backBuffer, pictures.normal, left, top, restOpacity);
     }
     if (!button.text.empty()) canvas.textOut(x, y, button.text, kGraphButtonText);
     canvas.selectFont(previous);

@@ -33,6 +33,8 @@ ImageRecord::ImageRecord(ImageRecord&& other) noexcept
       displayHeight(other.displayHeight),
       offsetX(other.offsetX),
       offsetY(other.offsetY),
+      scale(other.scale),
+      atScale(std::move(other.atScale)),
       clip(other.clip) {
     clearImage(other);
 }
@@ -47,6 +49,8 @@ ImageRecord& ImageRecord::operator=(ImageRecord&& other) noexcept {
         displayHeight = other.displayHeight;
         offsetX = other.offsetX;
         offsetY = other.offsetY;
+        scale = other.scale;
+        atScale = std::move(other.atScale);
         clip = other.clip;
         clearImage(other);
     }
@@ -66,6 +70,8 @@ void clearImage(ImageRecord& record) {
     record.width = record.height = 0;
     record.displayWidth = record.displayHeight = 0;
     record.offsetX = record.offsetY = 0;
+    record.scale = 1.0;
+    record.atScale.reset();
     record.clip.reset();
 }
 

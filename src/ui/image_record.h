@@ -4,6 +4,7 @@
 // onto its off-screen picture.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,14 @@ struct ImageRecord {
     // Added to the drawing position by blendImage; 0 after every create or load.
     int32_t offsetX = 0;
     int32_t offsetY = 0;
+    // Pixels of this record per pixel of the window's layout: 1 for the
+    // pictures the layout measures; the screen's device pixel ratio for the
+    // window's off-screen picture on a HiDPI screen and for the pictures drawn
+    // into it. 1 after every create or load.
+    double scale = 1.0;
+    // The same picture at the off-screen picture's scale, which the window's
+    // drawing takes in its place (scaled_drawing.h); none at scale 1.
+    std::unique_ptr<ImageRecord> atScale;
     // While set, drawing into this record (blendImage, stretchCopy, the focus
     // ring) changes only the pixels inside it: a repaint of part of the
     // window draws each step as the whole paint would, there and nowhere

@@ -3,14 +3,13 @@
 #include <array>
 #include <span>
 
-#include "ui/image/blend_image.h"
 #include "ui/control_ids.h"
 #include "ui/focus_ring_drawing.h"
 #include "ui/graph_button_drawing.h"
 #include "ui/image_static_drawing.h"
 #include "ui/label_drawing.h"
 #include "ui/slider_drawing.h"
-#include "ui/image/stretch_copy.h"
+#include "ui/scaled_drawing.h"
 #include "ui/system_button_drawing.h"
 #include "ui/window_keyboard.h"
 #include "ui/setting_rows.h"
@@ -101,7 +100,7 @@ public:
         const ControlState* c = controls_.find(kModeIconImage);
         const ImageStaticPictures* p = pictures_.imageStatic(kModeIconImage);
         if (!c || !p || !c->shown) return;
-        blendImage(target_, p->images[0], spot.x, spot.y - kModeIconRise, 128);
+        drawPicture(target_, p->images[0], spot.x, spot.y - kModeIconRise, 128);
     }
 
 private:
@@ -187,7 +186,7 @@ void paintControls(Painter& paint, const WindowSnapshot& controls, const WindowP
 
 void beginCanvas(Canvas& canvas, ImageRecord& backBuffer) {
     canvas.begin({backBuffer.pixels.empty() ? nullptr : backBuffer.pixels.data(), backBuffer.width,
-                  backBuffer.height, static_cast<int>(imageStride(backBuffer.width, 32))});
+                  backBuffer.height, static_cast<int>(imageStride(backBuffer.width, 32)), backBuffer.scale});
 }
 
 int nextFrame(int batteryFrame) { return (((batteryFrame + 1) % kBatteryFrames) + kBatteryFrames) % kBatteryFrames; }
@@ -211,7 +210,7 @@ PaintOutcome paintMainWindow(const WindowSnapshot& controls, const WindowPicture
     Painter paint(controls, pictures, canvas, backBuffer);
 
     // Step 1: the background, copied as it is.
-    stretchCopy(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
+    copyPicture(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
     beginCanvas(canvas, backBuffer);
     outcome.powerSource = powerSourceLook(power, batteryFrame);
     batteryFrame = nextFrame(batteryFrame);
@@ -230,8 +229,10 @@ PaintOutcome paintMainWindowPart(const WindowSnapshot& controls, const WindowPic
         if (part.width <= 0 || part.height <= 0) continue;
         Painter paint(controls, pictures, canvas, backBuffer);
         paint.clipTo(part, extents);
-        backBuffer.clip = PixelBounds{part.x, part.y, part.x + part.width, part.y + part.height};
-        stretchCopy(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
+        // The part is in the window's pixels; the clip in the picture's.
+        const ControlRect device = deviceRect(part, backBuffer.scale);
+        backBuffer.clip = PixelBounds{device.x, device.y, device.x + device.width, device.y + device.height};
+        copyPicture(backBuffer, {0, 0, pictures.background.width, pictures.background.height}, pictures.background);
         beginCanvas(canvas, backBuffer);
         canvas.setClip({part.x, part.y, part.x + part.width, part.y + part.height});
         paintControls(paint, controls, pictures, power, outcome.powerSource, canvas, backBuffer, outcome);

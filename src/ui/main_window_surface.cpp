@@ -7,6 +7,7 @@
 #include "ui/control_ids.h"
 #include "ui/ui_state.h"
 #include "ui/window_accessibility.h"
+#include "ui/scaled_drawing.h"
 #include "ui/window_damage.h"
 #include "ui/window_pictures.h"
 #include "ui/window_tooltips.h"
@@ -21,19 +22,40 @@ Surface& surface() { return uiState().surface; }
 
 CanvasTarget targetOf(ImageRecord& image) {
     if (image.pixels.empty()) return {};
-    return {image.pixels.data(), image.width, image.height, static_cast<int>(imageStride(image.width, 32))};
+    return {image.pixels.data(), image.width, image.height, static_cast<int>(imageStride(image.width, 32)),
+            image.scale};
+}
+
+// The pictures' twins and backBuffer at the host's ratio. Its size is the
+// window's device size as Qt rounds it (to the nearest pixel), which is the
+// background twin's.
+void makeSurfaceAtHostRatio() {
+    WindowPictures& pictures = windowPictures();
+    const double ratio = platform().window->devicePixelRatio();
+    scaleWindowPictures(pictures, ratio);
+    const double scale = pictures.scale;
+    const ImageRecord& background = pictures.background;
+    Surface& s = surface();
+    releaseImage(s.backBuffer);
+    if (createImage32(devicePixel(background.width, scale), devicePixel(background.height, scale), s.backBuffer))
+        s.backBuffer.scale = scale;
+    // A new picture: the first paint draws all of it.
+    s.damage.forget();
 }
 
 }  // namespace
 
 void createBackBuffer() {
+    makeSurfaceAtHostRatio();
     const ImageRecord& background = windowPictures().background;
-    Surface& s = surface();
-    releaseImage(s.backBuffer);
-    createImage32(background.width, background.height, s.backBuffer);
-    // A new picture: the first paint draws all of it.
-    s.damage.forget();
     platform().window->resize(background.width, background.height);
+}
+
+void onDevicePixelRatioChanged() {
+    const double wanted = windowScaleFor(platform().window->devicePixelRatio());
+    if (wanted == surface().backBuffer.scale && wanted == windowPictures().scale) return;
+    makeSurfaceAtHostRatio();
+    windowModel().invalidateAll();
 }
 
 void onPaintMessage(const PowerSourceState& power) {
@@ -83,6 +105,7 @@ std::optional<PaintedPicture> lastPaintedPicture() {
     PaintedPicture picture;
     picture.width = s.backBuffer.width;
     picture.height = s.backBuffer.height;
+    picture.scale = s.backBuffer.scale;
     picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
     const std::size_t stride = imageStride(picture.width, 32);
     std::uint8_t* out = picture.rgb.data();

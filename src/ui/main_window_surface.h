@@ -11,8 +11,17 @@
 namespace nelvo {
 
 // Start-up: backBuffer takes the background's size and the window is sized
-// to it (0 x 0, no visible area, when the background is missing).
+// to it (0 x 0, no visible area, when the background is missing). The
+// window's size is in logical pixels; backBuffer has the screen's device
+// pixel ratio (the window host's) in pixels per logical pixel, and the
+// pictures their twins at that ratio.
 void createBackBuffer();
+
+// WM_DPICHANGED: the screen's ratio changed. The pictures' twins and
+// backBuffer are made anew at the host's new ratio and the window is
+// repainted; the layout (the window's size, the controls, the mouse) stays
+// as it is. Nothing is done when the ratio is the one painted at.
+void onDevicePixelRatioChanged();
 
 // WM_PAINT, on the window's thread: takes the pending repaint and, while the
 // window is shown, composes the model's state into backBuffer, moves the mode
@@ -25,10 +34,12 @@ void createBackBuffer();
 void onPaintMessage(const PowerSourceState& power = {});
 
 // The last painted picture, as the screen shows it: rows of red, green, blue
-// bytes, top to bottom. Window thread only.
+// bytes, top to bottom, in device pixels (`scale` of them a logical pixel).
+// Window thread only.
 struct PaintedPicture {
     int width = 0;
     int height = 0;
+    double scale = 1.0;
     std::vector<std::uint8_t> rgb;
 };
 // Nullopt before the first paint.

@@ -1,15 +1,15 @@
 #include "ui/slider_drawing.h"
 
 #include "ui/slider_thumb.h"
-#include "ui/image/stretch_copy.h"
+#include "ui/scaled_drawing.h"
 
 namespace nelvo {
 
 void drawSlider(const ControlState& slider, const SliderPictures& pictures, ImageRecord& backBuffer) {
     if (!slider.shown) return;
-    stretchCopy(backBuffer, sliderTrackRect(slider.rect), pictures.background);
+    copyPicture(backBuffer, sliderTrackRect(slider.rect), pictures.background);
     const ImageRecord& thumb = slider.windowEnabled ? pictures.thumb : pictures.disabledThumb;
-    stretchCopy(backBuffer, sliderThumbRect(slider, pictures), thumb);
+    copyPicture(backBuffer, sliderThumbRect(slider, pictures), thumb);
 }
 
 }  // namespace nelvo

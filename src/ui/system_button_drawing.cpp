@@ -1,6 +1,6 @@
 #include "ui/system_button_drawing.h"
 
-#include "ui/image/blend_image.h"
+#include "ui/scaled_drawing.h"
 #include "ui/window_fonts.h"
 
 namespace nelvo {
@@ -30,7 +30,7 @@ void drawSystemButton(const ControlState& button, const SystemButtonPictures& pi
     } else if (button.windowEnabled) {
         picture = &pictures.enable;
     }
-    blendImage(backBuffer, *picture, left, top, 128);
+    drawPicture(backBuffer, *picture, left, top, 128);
     if (!button.text.empty()) canvas.textOut(x, y, button.text, button.windowEnabled ? kBlackText : kDisabledText);
     canvas.selectFont(previous);
 }

@@ -51,6 +51,11 @@ struct WindowPictures {
     CheckBoxPictures checkBox;
     SliderPictures slider;
     std::map<int, ImageStaticPictures> imageStatics;  // 1047..1049, 1053..1059
+    // The scale every picture's twin (ImageRecord::atScale) is made for; 1
+    // when there are none.
+    double scale = 1.0;
+    // The background file could not be loaded: a plain one stands in.
+    bool plainBackground = false;
 
     // Null for a control that has no pictures of that kind.
     const GraphButtonPictures* graphButton(int id) const;
@@ -69,6 +74,20 @@ inline constexpr int32_t kPlainBackgroundHeight = 484;
 // replaced by a plain one of the shipped background's size, so the window
 // still has its size and is painted.
 void loadWindowPictures(WindowPictures& pictures);
+
+// Gives every loaded picture its twin at `scale` (a screen's device pixel
+// ratio), or none at 1. The twin is drawn from the "@2x" file beside the
+// picture ("img\\CPU@2x.bmp"), which the art has at twice the size: as it is
+// at 2, made smaller by area between 1 and 2 (a sharper picture than a
+// larger one made from the 1x), larger by area above 2. A twin file that is
+// missing, unreadable or not twice the size is said in the log, and the
+// picture is enlarged pixel by pixel instead (sharp, never blurred); so is
+// the plain background. The ratio is taken through windowScaleFor.
+void scaleWindowPictures(WindowPictures& pictures, double scale);
+
+// The scale the window is painted at on a screen of `ratio`: the ratio
+// itself, with ratios below 1 (and nonsense) counting as 1 and above 4 as 4.
+double windowScaleFor(double ratio);
 
 // The main window's pictures; loaded by start-up, read on the window's thread.
 WindowPictures& windowPictures();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The rendered pictures in the program folder: every file the program loads
 exists under its exact name, has its control's size in pixels and the format
-the program's loaders read (32-bit BI_RGB bottom-up BMP, 8-bit RGBA PNG); and
-the renderer turns an SVG into exactly those bytes.
+the program's loaders read (32-bit BI_RGB bottom-up BMP, 8-bit RGBA PNG), and
+beside it its "@2x" twin at twice the size for HiDPI screens; and the renderer
+turns an SVG into exactly those bytes.
 
   pictures_test.py --program build/default/program [--rsvg rsvg-convert]
 """
@@ -182,25 +183,39 @@ class ProgramFolderPictures(unittest.TestCase):
         self.assertTrue(any(alphas), f"{name}: fully transparent")
         return alphas
 
-    def test_every_picture_the_window_loads_has_its_controls_size_and_format(self):
-        for name, size in sorted(size_table().items()):
-            with self.subTest(name=name):
-                self.assert_exact_name(name)
-                if name.endswith(".bmp"):
-                    self.check_bmp(name, size)
-                else:
-                    self.check_png(name, size)
+    def test_every_picture_the_window_loads_has_its_controls_size_and_format_at_1x_and_2x(self):
+        for scale in (1, 2):
+            for name, (w, h) in sorted(size_table().items()):
+                if scale != 1 and name.startswith("icon/hicolor/"):
+                    continue  # one size each (below)
+                if scale != 1:
+                    stem, ending = os.path.splitext(name)
+                    name = f"{stem}@{scale}x{ending}"
+                with self.subTest(name=name):
+                    self.assert_exact_name(name)
+                    if name.endswith(".bmp"):
+                        self.check_bmp(name, (w * scale, h * scale))
+                    else:
+                        self.check_png(name, (w * scale, h * scale))
+
+    def test_the_theme_icons_keep_their_one_size(self):
+        # The freedesktop theme has a folder per size: an @2x file there is
+        # a picture no one looks up.
+        doubled = glob.glob(os.path.join(PROGRAM, "icon", "hicolor", "**", "*@*"), recursive=True)
+        self.assertEqual(doubled, [])
 
     def test_pictures_copied_without_blending_are_opaque(self):
         # The slider parts are stretched onto the window as they are, and the
         # background is the window: a transparent pixel would show garbage.
-        for name in ("img/SLIDER_background.bmp", "img/SLIDER_cursor1.bmp", "img/SLIDER_cursor2.bmp"):
+        for name in ("img/SLIDER_background.bmp", "img/SLIDER_cursor1.bmp", "img/SLIDER_cursor2.bmp",
+                     "img/SLIDER_background@2x.bmp", "img/SLIDER_cursor1@2x.bmp", "img/SLIDER_cursor2@2x.bmp"):
             with self.subTest(name=name):
                 b = read_bmp(self.path(name))
                 pixels = b["data"][b["offset"]:b["offset"] + b["width"] * b["height"] * 4]
                 self.assertEqual(set(pixels[3::4]), {255})
-        with self.subTest(name="image/background.png"):
-            self.assertEqual(set(png_alphas(read_png_header(self.path("image/background.png"))["data"])), {255})
+        for name in ("image/background.png", "image/background@2x.png"):
+            with self.subTest(name=name):
+                self.assertEqual(set(png_alphas(read_png_header(self.path(name))["data"])), {255})
 
     def test_background_is_the_window_and_holds_every_drawn_control(self):
         p = read_png_header(self.path("image/background.png"))
@@ -281,6 +296,25 @@ class Renderer(unittest.TestCase):
         self.assertEqual((blue, green, red), (255, 0, 0), "top right keeps its full colour (not premultiplied)")
         self.assertIn(alpha, (127, 128))
 
+    def test_each_raster_picture_is_drawn_again_at_twice_its_size(self):
+        # Drawn from the SVG at 4 x 4, not doubled from the 2 x 2: the bottom
+        # row of the 2 x 2 template is green across, and the @2x picture's
+        # two bottom rows are; the SVG output gets no twin.
+        result, out = self.render("img/quad.bmp quad.svg 2 2 left=red\nicon/q.svg quad.svg 2 2 left=red\n"
+                                  "icon/hicolor/2x2/apps/q.png quad.svg 2 2 left=red\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        made = sorted(os.path.relpath(os.path.join(d, f), out) for d, _s, files in os.walk(out) for f in files)
+        self.assertEqual(made, ["icon/hicolor/2x2/apps/q.png", "icon/q.svg", "img/quad.bmp", "img/quad@2x.bmp"])
+        b = read_bmp(os.path.join(out, "img", "quad@2x.bmp"))
+        self.assertEqual((b["width"], b["height"]), (4, 4))
+        px = b["data"][b["offset"]:b["offset"] + 64]
+        self.assertEqual(px[0:32], bytes((0, 255, 0, 255)) * 8, "the two bottom rows green")
+        self.assertEqual(px[48:56], bytes((0, 0, 255, 255)) * 2, "top left red")
+        listed = subprocess.run([sys.executable, RENDER_ART, "--art", os.path.join(os.path.dirname(out), "art"),
+                                 "--list"], capture_output=True, text=True)
+        self.assertEqual(listed.stdout.split(), ["img/quad.bmp", "img/quad@2x.bmp", "icon/q.svg",
+                                                 "icon/hicolor/2x2/apps/q.png"])
+
     def test_png_is_rgba_even_when_opaque_and_expressions_are_computed(self):
         # rsvg-convert writes an opaque picture as RGB; the program folder
         # always gets RGBA. @=stroke+1@ makes the red bar 3 pixels wide.
@@ -297,6 +331,7 @@ class Renderer(unittest.TestCase):
             ("img/quad.gif quad.svg 2 2 left=red\n", "only .png, .bmp and .svg"),
             ("img/quad.bmp quad.svg 2\n", "expected"),
             ("img/a.bmp quad.svg 2 2 left=red\nimg/a.bmp quad.svg 2 2 left=red\n", "listed twice"),
+            ("img/a@2x.bmp quad.svg 4 4 left=red\n", "made by the renderer"),
         ]
         for pictures, message in cases:
             with self.subTest(pictures=pictures):

@@ -59,6 +59,7 @@ protected:
         const ImageRecord& shown = uiState().surface.backBuffer;
         ImageRecord whole;
         ASSERT_TRUE(createImage32(shown.width, shown.height, whole));
+        whole.scale = shown.scale;
         int frame = (batteryFrame() + kBatteryFrames - 1) % kBatteryFrames;
         paintMainWindow(windowModel().snapshot(), windowPictures(), power, frame, s.canvas, whole);
         std::size_t differing = 0;
@@ -79,7 +80,12 @@ protected:
     PowerSourceState power{false, true, false, false, 80};
 };
 
-TEST_F(DamageRepaint, EveryChangeGivesThePictureOfAWholePaint) {
+// At the screen ratios 1, 1.5 and 2: the changed rectangles are logical, and
+// the picture's pixels under them are what a whole paint at the ratio draws.
+class DamageRepaintAtRatio : public DamageRepaint, public ::testing::WithParamInterface<double> {};
+
+TEST_P(DamageRepaintAtRatio, EveryChangeGivesThePictureOfAWholePaint) {
+    s.fake.window.ratio = GetParam();
     struct Step {
         const char* name;
         std::function<void(ControlTable&)> change;
@@ -131,6 +137,11 @@ TEST_F(DamageRepaint, EveryChangeGivesThePictureOfAWholePaint) {
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, DamageRepaintAtRatio, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "Ratio" + std::to_string(static_cast<int>(info.param * 100));
+                         });
 
 TEST_F(DamageRepaint, AStatusPassPresentsOnlyTheFigureThatChanged) {
     inProgram([&] {

@@ -2,11 +2,15 @@
 // longest texts the values can take, no text's ink crosses another control
 // or comes closer to it than a small gap, and every control stays inside its
 // card (or, below the cards, inside the window). Ink is found by drawing each
-// control alone on a blank field with the program's own draw routines.
+// control alone on a blank field with the program's own draw routines, at
+// the screen ratios 1 and 2: on a HiDPI screen the text is drawn at the
+// screen's resolution in the same layout, and must fit as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,15 +73,21 @@ struct Item {
     bool text;
 };
 
+// A blank field of `width` x `height` window pixels at `scale` device
+// pixels each, as the window's off-screen picture is on such a screen.
 class InkField {
 public:
-    InkField(int width, int height, Canvas& canvas) : canvas_(canvas), width_(width), height_(height) {}
-    // The box of every pixel `paint` changes on a blank field.
+    InkField(int width, int height, Canvas& canvas, double scale)
+        : canvas_(canvas), width_(static_cast<int>(std::ceil(width * scale))),
+          height_(static_cast<int>(std::ceil(height * scale))), scale_(scale) {}
+    // The box, in window pixels, of every device pixel `paint` changes on a
+    // blank field: a device pixel touched is its whole window pixel.
     Box ink(const std::function<void(ImageRecord&)>& paint) {
         ImageRecord field;
         createImage32(width_, height_, field);
+        field.scale = scale_;
         std::fill(field.pixels.begin(), field.pixels.end(), 0xFF);
-        canvas_.begin({field.pixels.data(), width_, height_, static_cast<int>(imageStride(width_, 32))});
+        canvas_.begin({field.pixels.data(), width_, height_, static_cast<int>(imageStride(width_, 32)), scale_});
         paint(field);
         canvas_.end();
         Box b{width_, height_, 0, 0};
@@ -87,18 +97,21 @@ public:
                 if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
                 b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
             }
-        return b;
+        if (b.empty()) return b;
+        return {static_cast<int>(std::floor(b.x0 / scale_)), static_cast<int>(std::floor(b.y0 / scale_)),
+                static_cast<int>(std::ceil(b.x1 / scale_)), static_cast<int>(std::ceil(b.y1 / scale_))};
     }
 
 private:
     Canvas& canvas_;
     int width_, height_;
+    double scale_;
 };
 
 // Everything the paint draws from `controls`, each with the box it occupies.
 std::vector<Item> drawnItems(const WindowSnapshot& controls, const WindowPictures& pictures, bool noBattery,
                              Canvas& canvas) {
-    InkField field(pictures.background.width, pictures.background.height, canvas);
+    InkField field(pictures.background.width, pictures.background.height, canvas, pictures.scale);
     std::vector<Item> items;
     for (const ControlState& c : controls.controls()) {
         switch (c.kind) {
@@ -231,7 +244,7 @@ std::vector<std::string> rowsOffTheirLine(const WindowSnapshot& controls, const 
 std::vector<std::string> captionsOutsideTheirButtons(const WindowSnapshot& controls, const WindowPictures& pictures,
                                                      Canvas& canvas) {
     std::vector<std::string> out;
-    InkField field(pictures.background.width, pictures.background.height, canvas);
+    InkField field(pictures.background.width, pictures.background.height, canvas, pictures.scale);
     for (int id : {kApplyButton, kCancelButton, kDefaultButton}) {
         ControlState button = *controls.find(id);
         button.windowEnabled = true;
@@ -239,9 +252,14 @@ std::vector<std::string> captionsOutsideTheirButtons(const WindowSnapshot& contr
         const SystemButtonPictures& p = pictures.systemButton;
         // Blank pictures: only the caption inks the field.
         SystemButtonPictures blank;
-        createImage32(p.enable.width, p.enable.height, blank.enable);
-        createImage32(p.doing.width, p.doing.height, blank.doing);
-        createImage32(p.disable.width, p.disable.height, blank.disable);
+        for (auto [from, to] : {std::pair{&p.enable, &blank.enable}, {&p.doing, &blank.doing},
+                                {&p.disable, &blank.disable}}) {
+            createImage32(from->width, from->height, *to);
+            if (pictures.scale == 1.0) continue;
+            to->atScale = std::make_unique<ImageRecord>();
+            createImage32(from->atScale->width, from->atScale->height, *to->atScale);
+            to->atScale->scale = pictures.scale;
+        }
         const Box ink = field.ink([&](ImageRecord& f) { drawSystemButton(button, blank, canvas, f); });
         const Box face{button.rect.x + 1, button.rect.y + 1, button.rect.x + p.doing.width - 1,
                        button.rect.y + p.doing.height - 2};
@@ -288,14 +306,19 @@ struct State {
     bool charging;
 };
 
-TEST(LanguageFit, EveryLanguageInEveryPowerStateWithTheLongestValues) {
+// Run at the screen ratios 1 and 2.
+class LanguageFit : public ::testing::TestWithParam<double> {};
+
+TEST_P(LanguageFit, EveryLanguageInEveryPowerStateWithTheLongestValues) {
+    const double scale = GetParam();
     const std::vector<std::pair<const char*, uint16_t>> languages = {
         {"English", 0x0409}, {"PortugueseBR", 0x0416}, {"ChineseTW", 0x0404}};
     const State states[] = {{"mains", 1, false}, {"battery", 0, false}, {"charging", 1, true}};
     for (const auto& [language, langId] : languages) {
         for (const State& state : states) {
-            SCOPED_TRACE(std::string(language) + " on " + state.name);
+            SCOPED_TRACE(std::string(language) + " on " + state.name + " at " + std::to_string(scale));
             WindowScenario s;
+            s.fake.window.ratio = scale;
             s.fake.systemInfo.langId = langId;
             s.fake.powerStatus.status.acLineStatus = static_cast<uint8_t>(state.acLine);
             s.fake.powerStatus.status.batteryLifePercent = 100;
@@ -313,17 +336,23 @@ TEST(LanguageFit, EveryLanguageInEveryPowerStateWithTheLongestValues) {
             ASSERT_EQ(shots.size(), 1u);
             WindowPictures pictures;
             loadWindowPictures(pictures);
+            scaleWindowPictures(pictures, scale);
             std::vector<std::string> faults =
                 misfits(drawnItems(s.snapshots.at(0), pictures, globalState.noBattery.load() != 0, s.canvas));
             for (auto more : {rowsOffTheirLine(s.snapshots.at(0), pictures, s.canvas),
                               captionsOutsideTheirButtons(s.snapshots.at(0), pictures, s.canvas)})
                 faults.insert(faults.end(), more.begin(), more.end());
-            const std::string name = std::string("fit-") + language + "-" + state.name;
+            const std::string name = std::string("fit-") + language + "-" + state.name + (scale == 1.0 ? "" : "-2x");
             if (!faults.empty() || std::getenv("NELVO_KEEP_FIT")) writePng(kActualDir / (name + ".png"), shots[0]);
             for (const std::string& fault : faults) ADD_FAILURE() << fault;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AtScreenRatio, LanguageFit, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param == 1.0 ? std::string("Ratio1") : std::string("Ratio2");
+                         });
 
 }  // namespace
 }  // namespace nelvo

@@ -23,7 +23,14 @@ const std::filesystem::path kIcons = std::filesystem::path(NELVO_PROGRAM_DIR) / 
 
 // Compares `actual` with tests/qt/golden/<name>; with NELVO_UPDATE_GOLDEN=1 in
 // the environment it writes the picture there instead (for intended changes).
-void expectGolden(const QImage& actual, const std::string& name) {
+// The look tests run twice: at a device pixel ratio of 1, and under
+// QT_SCALE_FACTOR=2 (ctest's QtLook.AtScaleFactor2), where the pictures are
+// "<name>-2x.png".
+void expectGolden(const QImage& actual, std::string name) {
+    if (const qreal ratio = qApp->devicePixelRatio(); ratio != 1.0) {
+        EXPECT_EQ(actual.devicePixelRatio(), ratio) << name << " drawn at the screen's ratio";
+        name.insert(name.rfind('.'), "-" + std::to_string(static_cast<int>(ratio)) + "x");
+    }
     const std::filesystem::path golden = std::filesystem::path(NELVO_SOURCE_DIR) / "tests/qt/golden" / name;
     const QString goldenPath = QString::fromStdString(golden.string());
     if (const char* update = std::getenv("NELVO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
@@ -61,6 +68,40 @@ TEST(TrayMenuLook, SimpleMenuMatchesItsGoldenPicture) {
     const QImage picture = menu.grab().toImage();
     EXPECT_EQ(menu.actionGeometry(menu.actions()[7]).height(), 22);
     expectGolden(picture, "simple_menu.png");
+}
+
+// The full menu of the tray (plain items: Quit, Show, About, the modes with
+// Normal ticked, Default), the pointer on Show.
+TEST(TrayMenuLook, FullMenuMatchesItsGoldenPicture) {
+    std::vector<MenuItem> items;
+    for (const auto& [command, text] : std::vector<std::pair<uint32_t, const char16_t*>>{
+             {32771, u"Quit"}, {32772, u"Show"}, {32773, u"About Nelvo"}, {32774, u"Power Saving"},
+             {32775, u"Normal"}, {32776, u"High Performance"}, {32777, u"DVD"}, {32778, u"Dynamic Switching"},
+             {32779, u"Default"}})
+        items.push_back({.command = command, .text = text});
+    items[0].isDefault = true;
+    items[4].checked = true;
+    QtPopupMenu popup(kIcons);
+    QtItemMenu menu(items, [&](int number) { return popup.icon(number); });
+    menu.adjustSize();
+    menu.setActiveAction(menu.actions()[1]);
+    expectGolden(menu.grab().toImage(), "full_menu.png");
+}
+
+// Each icon has its picture at twice the size beside it: a screen of ratio 2
+// gets those pixels, not the 1x picture enlarged.
+TEST(IconLook, TwiceTheSizeComesFromTheTwinFile) {
+    for (const auto& [number, plain] : {std::pair{166, 20}, {128, 24}}) {
+        SCOPED_TRACE(number);
+        const QIcon icon = loadNumberedIcon(kIcons, number);
+        const QImage twin(QString::fromStdString((kIcons / (std::to_string(number) + "@2x.png")).string()));
+        ASSERT_EQ(twin.size(), QSize(2 * plain, 2 * plain));
+        const QImage drawn = icon.pixmap(QSize(plain, plain), 2.0).toImage();
+        EXPECT_EQ(drawn.size(), twin.size());
+        // Compared premultiplied, as a pixmap holds its pixels.
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  twin.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 TEST(AboutBoxLook, AboutBoxMatchesItsGoldenPicture) {

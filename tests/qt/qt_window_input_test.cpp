@@ -160,6 +160,47 @@ TEST_F(QtWindowInputTest, NoDragWithoutAPressInTheWindow) {
     EXPECT_EQ(proc.received[0].message, uint32_t{WM_MOUSEMOVE});
 }
 
+// On a screen of any ratio (QtLook.AtScaleFactor2 runs this at 2) a picture
+// of the screen's pixels is shown one to one: a checkerboard of single
+// device pixels comes back as it went, neither doubled nor smoothed, and the
+// window has the picture's logical size. A present of a changed (logical)
+// rectangle then changes every screen pixel under it and no other.
+TEST_F(QtWindowInputTest, PresentedPictureLooksOneToOneAtTheScreensRatio) {
+    const double ratio = qApp->devicePixelRatio();
+    const int w = static_cast<int>(40 * ratio), h = static_cast<int>(30 * ratio), stride = w * 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * h);
+    auto paint = [&](uint8_t red) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &pixels[static_cast<size_t>(y) * stride + x * 4];
+                p[0] = (x + y) % 2 ? 0xFF : 0x00, p[1] = static_cast<uint8_t>(x), p[2] = red, p[3] = 0xFF;
+            }
+    };
+    auto expected = [&](int x, int y, uint8_t red) { return qRgb(red, static_cast<uint8_t>(x), (x + y) % 2 ? 0xFF : 0); };
+    paint(0x10);
+    const WindowRect all{0, 0, 40, 30};
+    host.present({pixels.data(), w, h, stride, ratio}, {&all, 1});
+    QWidget* widget = host.widget();
+    EXPECT_EQ(widget->size(), QSize(40, 30));
+    QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(w, h));
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += shown.pixel(x, y) != expected(x, y, 0x10);
+    EXPECT_EQ(differing, 0) << "at ratio " << ratio;
+
+    paint(0x90);
+    const WindowRect changed{5, 6, 10, 4};
+    host.present({pixels.data(), w, h, stride, ratio}, {&changed, 1});
+    QApplication::processEvents();
+    shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect under = QRectF(5 * ratio, 6 * ratio, 10 * ratio, 4 * ratio).toAlignedRect();
+    differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += shown.pixel(x, y) != expected(x, y, under.contains(x, y) ? 0x90 : 0x10);
+    EXPECT_EQ(differing, 0) << "after the partial present, at ratio " << ratio;
+}
+
 // The window shows the presented picture at its size, colour only (as a copy
 // to the screen), and keeps its own copy: drawing on in the buffer does not
 // change the screen until the next present.

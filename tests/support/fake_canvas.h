@@ -2,7 +2,7 @@
 // The canvas with fixed metrics, so tests can work out where text goes: every
 // UTF-16 unit is `charWidth` pixels wide and every font `cellHeight` pixels
 // high. It draws nothing and records each call, oldest first:
-//   begin 640 480
+//   begin 640 480                        (then " at 2" when the target's scale is not 1)
 //   setClip 10 20 110 40                 (left top right bottom)
 //   selectFont "Arial" 16 400            (then " italic", " underline" when set)
 //   textOut 10 20 #000000 "Apply"
@@ -20,7 +20,14 @@ namespace nelvo::test {
 class FakeCanvas : public Canvas {
 public:
     void begin(const CanvasTarget& target) override {
-        calls.record("begin " + std::to_string(target.width) + " " + std::to_string(target.height));
+        std::string line = "begin " + std::to_string(target.width) + " " + std::to_string(target.height);
+        if (target.scale != 1.0) {
+            std::string scale = std::to_string(target.scale);
+            scale.erase(scale.find_last_not_of('0') + 1);
+            if (scale.back() == '.') scale.pop_back();
+            line += " at " + scale;
+        }
+        calls.record(std::move(line));
     }
     void end() override { calls.record("end"); }
     void setClip(const TextRect& r) override {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -143,9 +144,11 @@ public:
     void present(const CanvasTarget& frame, std::span<const WindowRect> changed) override {
         trace_.record("present " + std::to_string(frame.width) + " " + std::to_string(frame.height));
         presentedRegions.emplace_back(changed.begin(), changed.end());
-        const bool whole = presentedWidth != frame.width || presentedHeight != frame.height;
+        const bool whole =
+            presentedWidth != frame.width || presentedHeight != frame.height || presentedScale != frame.scale;
         presentedWidth = frame.width;
         presentedHeight = frame.height;
+        presentedScale = frame.scale;
         if (!frame.pixels) return;
         presented.resize(static_cast<size_t>(frame.width) * frame.height * 4);
         auto copy = [&](int x0, int y0, int x1, int y1) {
@@ -160,7 +163,11 @@ public:
             copy(0, 0, frame.width, frame.height);
             return;
         }
-        for (const WindowRect& r : changed) copy(r.x, r.y, r.x + r.width, r.y + r.height);
+        // The rectangles are logical: every picture pixel they touch.
+        const double s = frame.scale;
+        for (const WindowRect& r : changed)
+            copy(static_cast<int>(std::floor(r.x * s)), static_cast<int>(std::floor(r.y * s)),
+                 static_cast<int>(std::ceil((r.x + r.width) * s)), static_cast<int>(std::ceil((r.y + r.height) * s)));
     }
     void trackMouseLeave() override { trace_.record("trackMouseLeave"); }
     void setCapture() override { trace_.record("setCapture"); }
@@ -203,6 +210,10 @@ public:
     std::vector<std::vector<WindowRect>> presentedRegions;
     int presentedWidth = 0;
     int presentedHeight = 0;
+    double presentedScale = 1.0;
+    // The screen's device pixel ratio the window reports.
+    std::atomic<double> ratio{1.0};
+    double devicePixelRatio() const override { return ratio; }
     // The trace when none is handed to the constructor.
     CallHistory calls;
 

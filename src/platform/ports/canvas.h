@@ -9,12 +9,16 @@ namespace nelvo {
 
 // A 32-bit top-down picture owned by the caller: rows of `stride` bytes, each
 // pixel blue, green, red, alpha (straight alpha). The canvas draws into the
-// caller's pixels; it never copies or keeps them after end().
+// caller's pixels; it never copies or keeps them after end(). `scale` is the
+// pixels per logical pixel (a HiDPI screen's device pixel ratio): the canvas
+// takes positions, rectangles and fonts in logical pixels and draws the text
+// at the target's resolution.
 struct CanvasTarget {
     std::uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    double scale = 1.0;
 };
 
 // A font as the window asks for one. `height` follows the convention the

@@ -65,8 +65,15 @@ public:
     // operation and sizes the window to it. Only the `changed` rectangles of
     // the picture are new; the rest is what the screen already shows from the
     // last present. A host that has shown no picture of this size yet (the
-    // first present, a new window) copies all of it.
+    // first present, a new window) copies all of it. The picture has `scale`
+    // pixels per logical pixel; the rectangles and the window's size are
+    // logical (the window's: the picture's size divided by the scale, rounded).
     virtual void present(const CanvasTarget& /*backBuffer*/, std::span<const WindowRect> /*changed*/) {}
+    // The screen's device pixel ratio where the window is (or will be)
+    // shown: how many of the screen's pixels make one logical pixel of the
+    // window (1, 1.25, 1.5, 2, ...). When it changes, the host posts
+    // WM_DPICHANGED. A host without a screen says 1.
+    virtual double devicePixelRatio() const { return 1.0; }
     // Window thread: one WM_MOUSELEAVE once the mouse leaves the window (at
     // once when it is already outside); each request gives one.
     virtual void trackMouseLeave() {}

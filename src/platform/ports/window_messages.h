@@ -18,6 +18,10 @@ enum : uint32_t {
     WM_TIMER = 0x0113,
     WM_HSCROLL = 0x0114,
     WM_POWERBROADCAST = 0x0218,
+    // The screen's device pixel ratio changed (the window moved to another
+    // screen, or the screen's scale changed): wParam is the new ratio as dots
+    // per inch (96 a ratio of 1); the window asks its host for the ratio.
+    WM_DPICHANGED = 0x02E0,
     // Sent by the hardware-access library's event object.
     HardwareEventMessage = 1036,
 };

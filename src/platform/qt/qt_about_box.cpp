@@ -40,7 +40,7 @@ std::unique_ptr<QDialog> makeAboutDialog(const QString& versionLine, const QIcon
 
     auto* picture = new QLabel(dialog.get());
     picture->setGeometry(dluX(7), dluY(11), kIconPixels, kIconPixels);
-    picture->setPixmap(icon.pixmap(kIconPixels, kIconPixels));
+    picture->setPixmap(icon.pixmap(QSize(kIconPixels, kIconPixels), picture->devicePixelRatioF()));
 
     auto* version = new QLabel(dialog.get());
     version->setObjectName(QStringLiteral("versionLine"));

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QString>
+#include <cmath>
 #include <algorithm>
 
 #include "platform/qt/qt_fonts.h"
@@ -40,6 +41,10 @@ void QtCanvas::begin(const CanvasTarget& target) {
     if (!target.pixels || target.width <= 0 || target.height <= 0 || target.stride < target.width * 4) return;
     image_.emplace(target.pixels, target.width, target.height, static_cast<qsizetype>(target.stride),
                    QImage::Format_ARGB32);
+    // The painter then works in logical pixels and lays the glyphs out at
+    // the device's resolution.
+    scale_ = target.scale > 0 ? target.scale : 1.0;
+    if (scale_ != 1.0) image_->setDevicePixelRatio(scale_);
     painter_.begin(&*image_);
     painter_.setRenderHint(QPainter::TextAntialiasing);
     painter_.setFont(qtFont_);
@@ -52,8 +57,16 @@ void QtCanvas::end() {
 
 void QtCanvas::setClip(const TextRect& rect) {
     if (!drawing()) return;
-    painter_.setClipRect(QRect(rect.left, rect.top, std::max(rect.right - rect.left, 0),
-                               std::max(rect.bottom - rect.top, 0)));
+    if (scale_ == 1.0) {
+        painter_.setClipRect(QRect(rect.left, rect.top, std::max(rect.right - rect.left, 0),
+                                   std::max(rect.bottom - rect.top, 0)));
+        return;
+    }
+    // On whole device pixels, each edge rounded to the nearest as the
+    // window's pictures are placed, so the text's clip is the pictures' clip.
+    auto device = [this](int logical) { return static_cast<qreal>(std::lround(logical * scale_)) / scale_; };
+    painter_.setClipRect(QRectF(QPointF(device(rect.left), device(rect.top)),
+                                QPointF(device(std::max(rect.right, rect.left)), device(std::max(rect.bottom, rect.top)))));
 }
 
 FontSpec QtCanvas::selectFont(const FontSpec& font) {

@@ -36,6 +36,7 @@ private:
     QFont qtFont_;
     QFontMetrics metrics_;
     std::optional<QImage> image_;
+    double scale_ = 1.0;  // the target's pixels per logical pixel
     QPainter painter_;
 };
 

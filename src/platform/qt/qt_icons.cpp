@@ -44,13 +44,19 @@ QPixmap drawnIcon(int number, int size) {
 QIcon loadNumberedIcon(const std::filesystem::path& folder, int number) {
     QIcon icon;
     std::error_code error;
+    // A file and its twin at twice the size ("128.png", "128@2x.png"), each
+    // under its own size, so a HiDPI screen gets the sharp one.
+    auto add = [&](const std::string& stem) {
+        for (const std::string& name : {stem + ".png", stem + "@2x.png"}) {
+            const std::filesystem::path file = folder / name;
+            if (!std::filesystem::is_regular_file(file, error)) continue;
+            const QImage image(toQString(file));
+            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        }
+    };
     const std::string base = std::to_string(number);
-    const std::filesystem::path plain = folder / (base + ".png");
-    if (std::filesystem::is_regular_file(plain, error)) icon.addFile(toQString(plain));
-    for (int size : kSizes) {
-        const std::filesystem::path sized = folder / (base + "-" + std::to_string(size) + ".png");
-        if (std::filesystem::is_regular_file(sized, error)) icon.addFile(toQString(sized), QSize(size, size));
-    }
+    add(base);
+    for (int size : kSizes) add(base + "-" + std::to_string(size));
     // A file that is there but cannot be decoded counts as missing.
     if (!icon.availableSizes().isEmpty()) return icon;
     QIcon drawn;

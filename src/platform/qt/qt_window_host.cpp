@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -40,14 +41,20 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    // A frame of device pixels: the window takes its logical size (rounded,
+    // as Qt rounds a window's device size), and Qt shows the frame 1:1 on a
+    // screen of its ratio.
     void setFrame(QImage frame) {
         frame_ = std::move(frame);
-        if (size() != frame_.size()) setFixedSize(frame_.size());
+        const QSize logical = (QSizeF(frame_.size()) / frame_.devicePixelRatio()).toSize();
+        if (size() != logical) setFixedSize(logical);
         update();
     }
-    // Puts the changed parts into the kept picture and repaints only them.
+    // Puts the changed parts (in the frame's pixels) into the kept picture
+    // and repaints only them.
     void patchFrame(const std::vector<QtFramePatch>& patches) {
         QRegion changed;
+        const qreal ratio = frame_.devicePixelRatio();
         for (const QtFramePatch& patch : patches) {
             const QRect area = patch.rect & frame_.rect();
             if (area.isEmpty()) continue;
@@ -56,7 +63,10 @@ public:
                 std::memcpy(frame_.scanLine(area.y() + y) + static_cast<qsizetype>(area.x()) * 4,
                             patch.pixels.constScanLine(y), static_cast<size_t>(bytes));
             }
-            changed += area;
+            changed += ratio == 1.0 ? area
+                                    : QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio,
+                                             area.height() / ratio)
+                                          .toAlignedRect();
         }
         if (!changed.isEmpty()) update(changed);
     }
@@ -66,15 +76,38 @@ protected:
         event->ignore();
         host_.postMessage({WM_SYSCOMMAND, SC_CLOSE, 0});
     }
+    bool event(QEvent* event) override {
+        // Moved to another screen: the ratio may be another one.
+        if (event->type() == QEvent::ScreenChangeInternal) host_.checkDevicePixelRatio();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        if (event->type() == QEvent::DevicePixelRatioChange) host_.checkDevicePixelRatio();
+#endif
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         if (frame_.isNull()) {
             painter.fillRect(rect(), palette().window());
             return;
         }
+        if (frame_.devicePixelRatio() != devicePixelRatioF()) {
+            // A frame of another ratio (the screen's changed under it) is
+            // shown scaled smoothly until the one at the new ratio comes.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(rect()), frame_);
+            host_.checkDevicePixelRatio();
+            return;
+        }
         // Only what the window system asks for: after a partial present, the
         // changed rectangles.
-        for (const QRect& area : event->region()) painter.drawImage(area.topLeft(), frame_, area);
+        if (frame_.devicePixelRatio() == 1.0) {
+            for (const QRect& area : event->region()) painter.drawImage(area.topLeft(), frame_, area);
+            return;
+        }
+        // At another ratio the frame is drawn one to one under the asked
+        // region: a logical rectangle need not fall on whole frame pixels.
+        painter.setClipRegion(event->region());
+        painter.drawImage(0, 0, frame_);
     }
     void mousePressEvent(QMouseEvent* event) override { host_.mouseInput(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { host_.mouseInput(event); }
@@ -93,6 +126,7 @@ QtWindowHost::~QtWindowHost() = default;
 void QtWindowHost::create(WindowProcedure* proc) {
     proc_ = proc;
     presentedSize_ = {};
+    presentedScale_ = 0;
     widget_ = std::make_unique<QtDialogWidget>(*this);
     if (!icon_.isNull()) widget_->setWindowIcon(icon_);
     widget_->installEventFilter(this);
@@ -138,6 +172,21 @@ void QtWindowHost::bringToFront() {
 
 void QtWindowHost::resize(int width, int height) {
     if (widget_) widget_->setFixedSize(width, height);
+}
+
+double QtWindowHost::devicePixelRatio() const {
+    // Before it is shown, the widget has the ratio of the screen it will open on.
+    const double ratio = widget_ ? widget_->devicePixelRatioF() : qApp->devicePixelRatio();
+    reportedRatio_ = ratio;
+    return ratio;
+}
+
+void QtWindowHost::checkDevicePixelRatio() {
+    if (!widget_) return;
+    const double ratio = widget_->devicePixelRatioF();
+    if (ratio == reportedRatio_) return;
+    reportedRatio_ = ratio;
+    postMessage({WM_DPICHANGED, static_cast<uintptr_t>(std::lround(ratio * 96)), 0});
 }
 
 void QtWindowHost::setTimer(int id, uint32_t intervalMs) {
@@ -283,11 +332,16 @@ void QtWindowHost::present(const CanvasTarget& backBuffer, std::span<const Windo
         return;
     }
     const QRect whole(0, 0, backBuffer.width, backBuffer.height);
-    // Parts only onto a picture of this size the window already shows.
-    if (presentedSize_ == whole.size()) {
+    const double scale = backBuffer.scale > 0 ? backBuffer.scale : 1.0;
+    // Parts only onto a picture of this size and ratio the window already shows.
+    if (presentedSize_ == whole.size() && presentedScale_ == scale) {
         std::vector<QtFramePatch> patches;
         for (const WindowRect& r : changed) {
-            const QRect area = QRect(r.x, r.y, r.width, r.height) & whole;
+            // The changed rectangles are logical: every picture pixel they touch.
+            const QRect area = (scale == 1.0 ? QRect(r.x, r.y, r.width, r.height)
+                                             : QRectF(r.x * scale, r.y * scale, r.width * scale, r.height * scale)
+                                                   .toAlignedRect()) &
+                               whole;
             if (!area.isEmpty()) patches.push_back({area, copyForScreen(backBuffer, area)});
         }
         if (patches.empty()) return;
@@ -297,7 +351,11 @@ void QtWindowHost::present(const CanvasTarget& backBuffer, std::span<const Windo
         return;
     }
     presentedSize_ = whole.size();
-    onGuiThread([this, frame = copyForScreen(backBuffer, whole)]() mutable {
+    presentedScale_ = scale;
+    QImage frame = copyForScreen(backBuffer, whole);
+    // Device pixels: Qt shows them 1:1 on a screen of this ratio.
+    frame.setDevicePixelRatio(scale);
+    onGuiThread([this, frame = std::move(frame)]() mutable {
         if (widget_) widget_->setFrame(std::move(frame));
     });
 }

@@ -51,6 +51,7 @@ public:
     int runMessageLoop() override;
     void setWaitCursor(bool on) override;
     void present(const CanvasTarget& backBuffer, std::span<const WindowRect> changed) override;
+    double devicePixelRatio() const override;
     void trackMouseLeave() override;
     void setCapture() override;
     void releaseCapture() override;
@@ -66,6 +67,9 @@ public:
     // The window's mouse input, from its widget.
     void mouseInput(QMouseEvent* event);
     void mouseLeft();
+    // The widget may stand on a screen of another ratio now: tells the
+    // dialog (WM_DPICHANGED) when the ratio differs from the last one it had.
+    void checkDevicePixelRatio();
 
 signals:
     // create() made a new window widget.
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<QtDialogWidget> widget_;
     QIcon icon_;
     QSize presentedSize_;  // of the picture the window shows; none before the first present
+    double presentedScale_ = 0;  // its pixels per logical pixel
     std::map<int, std::unique_ptr<QTimer>> timers_;  // GUI thread only
     std::mutex timersMutex_;
     std::set<int> activeTimers_;  // what setTimer/killTimer asked for, from any thread
@@ -99,6 +104,7 @@ private:
     QPoint pressGlobal_;           // where it went down, screen coordinates
     bool dragging_ = false;        // moving the window by hand, without the window manager
     QPoint dragStartPos_;          // the window's position when the drag began
+    mutable double reportedRatio_ = 0;    // the ratio the dialog last asked for or was told of
 };
 
 }  // namespace nelvo
